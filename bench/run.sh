@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Times the batch command against `cat FILES > out` on the same files, in one run,
+# alternating the two and deleting each output between runs, and reports medians,
+# their ratio and the batch command's peak resident memory.
+#
+#   bench/run.sh [RUNS]          (default 5 runs per set; data kept in bench/data)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+runs=${1:-5}
+data=${BENCH_DATA:-$PWD/bench/data}
+exe=$PWD/build/app/pictobind
+
+cmake -S . -B build -DPICTOBIND_BUILD_TESTS=OFF >/dev/null
+cmake --build build --target pictobind -j"$(nproc)" >/dev/null
+mkdir -p "$data"
+g++ -O2 -std=c++20 bench/make_jpegs.cpp -o "$data/make_jpegs" -ljpeg
+
+make_set() { # name kind count width height
+    local dir=$data/$1
+    if [ ! -f "$dir/.done" ]; then
+        rm -rf "$dir" && mkdir -p "$dir"
+        "$data/make_jpegs" "$2" "$3" "$4" "$5" "$dir"
+        touch "$dir/.done"
+    fi
+}
+make_set scans scan 200 2480 3508
+make_set photos photo 50 4032 3024
+make_set small photo 1000 640 480
+# The memory check: 2,000 scans, made by repeating the 200 (hard links, no extra disk).
+if [ ! -f "$data/scans2000/.done" ]; then
+    rm -rf "$data/scans2000" && mkdir -p "$data/scans2000"
+    for copy in $(seq 0 9); do
+        for f in "$data"/scans/*.jpg; do
+            ln "$f" "$data/scans2000/c${copy}_$(basename "$f")"
+        done
+    done
+    touch "$data/scans2000/.done"
+fi
+
+median() { sort -n | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "%.3f", m}'; }
+
+out=$data/out.pdf
+printf '%-10s %6s %10s %10s %10s %7s %12s\n' set files input_MB ours_s cat_s ratio peak_RSS_MB
+for set in scans photos small scans2000; do
+    files=("$data/$set"/*.jpg)
+    bytes=$(cat "${files[@]}" | wc -c)
+    cat "${files[@]}" >/dev/null # warm the page cache
+    ours=() cats=() peak=0
+    for _ in $(seq "$runs"); do
+        t=$( { /usr/bin/time -f '%e' sh -c 'cat "$@" > "$0"' "$out" "${files[@]}"; } 2>&1 )
+        cats+=("$t"); rm -f "$out"
+        r=$( { /usr/bin/time -f '%e %M' "$exe" --batch --quiet -o "$out" "${files[@]}" >/dev/null; } 2>&1 | tail -1)
+        ours+=("${r% *}"); rss=${r#* }; [ "$rss" -gt "$peak" ] && peak=$rss
+        rm -f "$out"
+    done
+    o=$(printf '%s\n' "${ours[@]}" | median)
+    c=$(printf '%s\n' "${cats[@]}" | median)
+    ratio=$(awk -v o="$o" -v c="$c" 'BEGIN { printf "%.2f", (c > 0 ? o / c : 0) }')
+    printf '%-10s %6d %10.1f %10s %10s %7s %12.1f\n' "$set" "${#files[@]}" \
+        "$(awk -v b="$bytes" 'BEGIN{print b/1048576}')" "$o" "$c" "$ratio" "$(awk -v k="$peak" 'BEGIN{print k/1024}')"
+done
