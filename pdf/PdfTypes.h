@@ -324,14 +324,21 @@ private:
     std::unique_ptr<TMemoryStream> FRawData;
 };
 
+// The base of the helper objects a document keeps until it is closed (views,
+// destinations, outline entries) and of the wrappers that other layers hang on
+// them, so that one list can own them all.
+class TPdfOwnedObject {
+public:
+    virtual ~TPdfOwnedObject() = default;
+};
+
 // The base of every typed view over one dictionary. The dictionary belongs to
 // the document's object registry; the view only points at it.
-class TPdfDictionaryWrapper {
+class TPdfDictionaryWrapper : public TPdfOwnedObject {
 public:
     TPdfDictionaryWrapper() = default;
     TPdfDictionaryWrapper(const TPdfDictionaryWrapper&) = delete;
     TPdfDictionaryWrapper& operator=(const TPdfDictionaryWrapper&) = delete;
-    virtual ~TPdfDictionaryWrapper() = default;
 
     // Attaches the view; descendants read what they need from the dictionary here.
     virtual void SetData(TPdfDictionary* data) { FData = data; }
