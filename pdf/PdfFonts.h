@@ -154,8 +154,7 @@ using TPdfFontClass = std::unique_ptr<TPdfFont> (*)(TPdfObjectMgr& objectMgr,
 
 // The factory of one font class, for registering it.
 template <class TFont>
-std::unique_ptr<TPdfFont> NewPdfFont(TPdfObjectMgr& objectMgr, const std::string& name)
-{
+std::unique_ptr<TPdfFont> NewPdfFont(TPdfObjectMgr& objectMgr, const std::string& name) {
     return std::make_unique<TFont>(objectMgr, name);
 }
 
