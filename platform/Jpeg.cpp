@@ -1,0 +1,364 @@
+#include "platform/Jpeg.h"
+
+#include "platform/Bitmap.h"
+#include "platform/Exception.h"
+#include "platform/Stream.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace {
+
+// The largest bitmap a decode may produce, and the most memory libjpeg may take
+// for its own buffers (a progressive picture keeps every coefficient of the image).
+constexpr std::size_t kMaxDecodedBytes = std::size_t(1) << 29;
+constexpr long kMaxLibjpegMemory = 1L << 29;
+
+// ---------------------------------------------------------------- reading a file
+
+class TFileHandle {
+public:
+    explicit TFileHandle(int fd) : Fd(fd) {}
+    ~TFileHandle() { close(Fd); }
+    TFileHandle(const TFileHandle&) = delete;
+    TFileHandle& operator=(const TFileHandle&) = delete;
+    int Fd;
+};
+
+[[noreturn]] void FailOpen(const std::string& path, const std::string& reason) {
+    throw EFOpenError("Cannot open file \"" + path + "\": " + reason);
+}
+
+// Opening never waits (a FIFO with no writer, a device) and only a regular file is
+// read; anything else is refused at once.
+int OpenRegularFile(const std::string& path, struct stat& status) {
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) FailOpen(path, SystemReason(errno));
+    if (fstat(fd, &status) != 0) {
+        const int error = errno;
+        close(fd);
+        FailOpen(path, SystemReason(error));
+    }
+    if (!S_ISREG(status.st_mode)) {
+        close(fd);
+        FailOpen(path, S_ISDIR(status.st_mode) ? SystemReason(EISDIR) : "Not a regular file");
+    }
+    return fd;
+}
+
+// The whole file, to its end, in one read when its size did not change meanwhile.
+std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
+    struct stat status {};
+    TFileHandle file(OpenRegularFile(path, status));
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size) + 1);
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
+        const ssize_t got = read(file.Fd, bytes.data() + filled, bytes.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw EReadError("Cannot read file \"" + path + "\": " + SystemReason(errno));
+        if (got == 0) break;
+        filled += static_cast<std::size_t>(got);
+    }
+    bytes.resize(filled);
+    bytes.shrink_to_fit();
+    return bytes;
+}
+
+// ---------------------------------------------------------------- libjpeg
+
+// libjpeg's default error handler ends the process; this one jumps back to the
+// call that protected the step, keeping libjpeg's text.
+struct TJpegErrors {
+    jpeg_error_mgr Pub;
+    std::jmp_buf Jump;
+    char Message[JMSG_LENGTH_MAX];
+    bool EndIsError; // data ending early is fatal while the header is read
+    bool DataEnded;  // the data ended early while decoding
+};
+
+void ErrorExit(j_common_ptr cinfo) {
+    auto* errors = reinterpret_cast<TJpegErrors*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, errors->Message);
+    std::longjmp(errors->Jump, 1);
+}
+
+// True for the warnings that say the data ended before the picture did: the bytes
+// ran out, or the scan met the end-of-image marker.
+bool SaysDataEnded(j_common_ptr cinfo) {
+    constexpr int kEndOfImage = 0xD9;
+    const int code = cinfo->err->msg_code;
+    if (code == JWRN_JPEG_EOF) return true;
+    return code == JWRN_HIT_MARKER && cinfo->is_decompressor &&
+           reinterpret_cast<j_decompress_ptr>(cinfo)->unread_marker == kEndOfImage;
+}
+
+// Warnings are never printed. A premature end is the one that matters: for the
+// header it is an error, for a display decode the rest of the picture stays grey.
+void EmitMessage(j_common_ptr cinfo, int level) {
+    if (level >= 0) return;
+    auto* errors = reinterpret_cast<TJpegErrors*>(cinfo->err);
+    ++cinfo->err->num_warnings;
+    if (!SaysDataEnded(cinfo)) return;
+    if (errors->EndIsError) ErrorExit(cinfo);
+    errors->DataEnded = true;
+}
+
+void OutputNothing(j_common_ptr) {}
+
+class TDecompressor {
+public:
+    TDecompressor() {
+        Info.err = jpeg_std_error(&Errors.Pub);
+        Errors.Pub.error_exit = ErrorExit;
+        Errors.Pub.emit_message = EmitMessage;
+        Errors.Pub.output_message = OutputNothing;
+    }
+    ~TDecompressor() { jpeg_destroy_decompress(&Info); }
+    TDecompressor(const TDecompressor&) = delete;
+    TDecompressor& operator=(const TDecompressor&) = delete;
+
+    // Runs a step that calls libjpeg; false when libjpeg reported an error (its
+    // text is in Errors.Message). The step must hold no object with a destructor:
+    // an error leaves it by a long jump.
+    template <class Step> bool Protect(Step&& step) {
+        if (setjmp(Errors.Jump) != 0) return false;
+        step();
+        return true;
+    }
+
+    // Creates the decompressor and reads the header of the bytes.
+    bool ReadHeader(const std::vector<std::uint8_t>& bytes, bool endIsError) {
+        Errors.EndIsError = endIsError;
+        return Protect([&] {
+            jpeg_create_decompress(&Info);
+            jpeg_mem_src(&Info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+            jpeg_read_header(&Info, TRUE);
+        });
+    }
+
+    jpeg_decompress_struct Info{};
+    TJpegErrors Errors{};
+};
+
+// ---------------------------------------------------------------- segments
+
+unsigned Read16(const std::uint8_t* p, bool bigEndian) {
+    return bigEndian ? unsigned(p[0]) << 8 | p[1] : unsigned(p[1]) << 8 | p[0];
+}
+
+std::uint32_t Read32(const std::uint8_t* p, bool bigEndian) {
+    const std::uint32_t first = Read16(p, bigEndian), second = Read16(p + 2, bigEndian);
+    return bigEndian ? first << 16 | second : second << 16 | first;
+}
+
+// The orientation tag (0x0112) of IFD0 in an Exif APP1 payload; 0 when absent.
+int ExifOrientation(const std::uint8_t* payload, std::size_t size) {
+    static constexpr char kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+    if (size < sizeof kExif + 8 || std::memcmp(payload, kExif, sizeof kExif) != 0) return 0;
+    const std::uint8_t* tiff = payload + sizeof kExif;
+    const std::size_t tiffSize = size - sizeof kExif;
+    if (tiff[0] != tiff[1] || (tiff[0] != 'I' && tiff[0] != 'M')) return 0;
+    const bool bigEndian = tiff[0] == 'M';
+    if (Read16(tiff + 2, bigEndian) != 42) return 0;
+    const std::uint32_t ifd = Read32(tiff + 4, bigEndian);
+    if (ifd > tiffSize - 2) return 0;
+    const unsigned entries = Read16(tiff + ifd, bigEndian);
+    for (unsigned i = 0; i < entries; ++i) {
+        const std::size_t entry = ifd + 2 + std::size_t(i) * 12;
+        if (entry + 12 > tiffSize) return 0;
+        const std::uint8_t* e = tiff + entry;
+        if (Read16(e, bigEndian) != 0x0112) continue;
+        const unsigned value = Read16(e + 8, bigEndian);
+        const bool wellFormed = Read16(e + 2, bigEndian) == 3 && Read32(e + 4, bigEndian) >= 1;
+        return wellFormed && value >= 1 && value <= 8 ? int(value) : 0;
+    }
+    return 0;
+}
+
+bool IsFrameMarker(int code) {
+    return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+}
+
+// Walks the marker segments before the frame header for what libjpeg does not
+// report: the SOF marker code and the Exif orientation.
+void ScanSegments(const std::vector<std::uint8_t>& bytes, TJpegFrameInfo& info) {
+    std::size_t pos = 2; // after SOI, which libjpeg has checked
+    while (pos + 4 <= bytes.size()) {
+        if (bytes[pos] != 0xFF) return;
+        const int code = bytes[pos + 1];
+        if (code == 0xFF) { // fill byte
+            ++pos;
+            continue;
+        }
+        if (IsFrameMarker(code)) {
+            info.FrameMarker = code;
+            return;
+        }
+        if (code == 0xDA || code == 0xD9) return;
+        const std::size_t length = std::size_t(bytes[pos + 2]) << 8 | bytes[pos + 3];
+        if (length < 2 || pos + 2 + length > bytes.size()) return;
+        if (code == 0xE1 && info.Orientation == 0)
+            info.Orientation = ExifOrientation(bytes.data() + pos + 4, length - 2);
+        pos += 2 + length;
+    }
+}
+
+TJpegFrameInfo FrameInfoOf(const jpeg_decompress_struct& cinfo) {
+    TJpegFrameInfo info;
+    info.Width = static_cast<int>(cinfo.image_width);
+    info.Height = static_cast<int>(cinfo.image_height);
+    info.Components = cinfo.num_components;
+    info.Precision = cinfo.data_precision;
+    info.AdobeMarker = cinfo.saw_Adobe_marker;
+    info.AdobeTransform = cinfo.Adobe_transform;
+    return info;
+}
+
+// ---------------------------------------------------------------- decoding
+
+// How a decode reduces the picture: libjpeg scales by Scale/8 while decoding, and
+// of what it delivers every Step-th row and column is kept.
+struct TReduction {
+    int Scale = 8;
+    int Step = 1;
+};
+
+int ScaledSize(long size, int scale) {
+    return static_cast<int>((size * scale + 7) / 8);
+}
+
+TReduction ReductionFor(int width, int height, int boundWidth, int boundHeight) {
+    TReduction reduction;
+    if (boundWidth <= 0 || boundHeight <= 0) return reduction;
+    const double fit = std::min(double(boundWidth) / width, double(boundHeight) / height);
+    if (fit >= 1) return reduction;
+    while (reduction.Scale > 1 && (reduction.Scale - 1) / 8.0 >= fit)
+        --reduction.Scale;
+    const double fittedWidth = std::max(1.0, width * fit);
+    const double fittedHeight = std::max(1.0, height * fit);
+    reduction.Step = std::max(1, int(std::min(ScaledSize(width, reduction.Scale) / fittedWidth,
+                                              ScaledSize(height, reduction.Scale) / fittedHeight)));
+    return reduction;
+}
+
+int Reduced(int size, int step) {
+    return (size + step - 1) / step;
+}
+
+// Writes every step-th pixel of a decoded row as blue, green, red.
+void StoreRow(const JSAMPLE* row, int components, bool invertedCmyk, int step, int width,
+              std::uint8_t* target) {
+    for (int x = 0; x < width; ++x, target += 3) {
+        const JSAMPLE* pixel = row + std::size_t(x) * step * components;
+        if (components == 3) {
+            std::memcpy(target, pixel, 3);
+            continue;
+        }
+        auto positive = [invertedCmyk](JSAMPLE v) { return invertedCmyk ? int(v) : 255 - int(v); };
+        const int k = positive(pixel[3]);
+        target[0] = static_cast<std::uint8_t>(positive(pixel[2]) * k / 255);
+        target[1] = static_cast<std::uint8_t>(positive(pixel[1]) * k / 255);
+        target[2] = static_cast<std::uint8_t>(positive(pixel[0]) * k / 255);
+    }
+}
+
+struct TDecodeTarget {
+    JSAMPLE* Row;         // one decoded row
+    std::uint8_t* Pixels; // the bitmap's rows, packed
+    std::size_t Stride;
+    int Width;
+    int Height;
+    int Step;
+};
+
+std::string DecodeMessage(const std::string& name, const std::string& complaint) {
+    return "Cannot decode JPEG file \"" + name + "\": " + complaint;
+}
+
+} // namespace
+
+void TJPEGImage::LoadFromFile(const std::string& path) {
+    LoadFromBytes(std::make_shared<const std::vector<std::uint8_t>>(ReadWholeFile(path)), path);
+}
+
+void TJPEGImage::LoadFromBytes(TJpegBytes bytes, const std::string& name) {
+    static const std::vector<std::uint8_t> kNone;
+    TDecompressor decompressor;
+    if (!decompressor.ReadHeader(bytes ? *bytes : kNone, true))
+        throw EJPEG("Cannot read JPEG file \"" + name + "\": " + decompressor.Errors.Message);
+    TJpegFrameInfo info = FrameInfoOf(decompressor.Info);
+    ScanSegments(*bytes, info);
+    Bytes = std::move(bytes);
+    Info = info;
+    Name = name;
+}
+
+std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
+    return std::make_unique<TJPEGImage>(*this);
+}
+
+void TJPEGImage::SaveToStream(TStream& stream) const {
+    if (Bytes) stream.Write(Bytes->data(), Bytes->size());
+}
+
+std::unique_ptr<TBitmap> TJPEGImage::Decode(int boundWidth, int boundHeight) const {
+    if (Empty()) return std::make_unique<TBitmap>(0, 0, pf24bit);
+    TDecompressor d;
+    auto fail = [&] { throw EJPEG(DecodeMessage(Name, d.Errors.Message)); };
+    if (!d.ReadHeader(*Bytes, false)) fail();
+
+    const TReduction reduction = ReductionFor(Info.Width, Info.Height, boundWidth, boundHeight);
+    const bool cmyk = d.Info.num_components == 4;
+    const int components = cmyk ? 4 : 3; // as delivered: CMYK, or already blue-green-red
+    const bool invertedCmyk = cmyk && d.Info.saw_Adobe_marker;
+    d.Info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGR;
+    d.Info.scale_num = static_cast<unsigned>(reduction.Scale);
+    d.Info.scale_denom = 8;
+    d.Info.mem->max_memory_to_use = kMaxLibjpegMemory;
+    if (!d.Protect([&] { jpeg_calc_output_dimensions(&d.Info); })) fail();
+
+    const int width = Reduced(static_cast<int>(d.Info.output_width), reduction.Step);
+    const int height = Reduced(static_cast<int>(d.Info.output_height), reduction.Step);
+    if (std::size_t(width) * std::size_t(height) * 3 > kMaxDecodedBytes)
+        throw EInvalidGraphic(DecodeMessage(Name, "a picture of " + std::to_string(width) + "x" +
+                                                      std::to_string(height) +
+                                                      " pixels is too large to show"));
+    auto bitmap = std::make_unique<TBitmap>(width, height, pf24bit);
+    std::vector<JSAMPLE> row(std::size_t(d.Info.output_width) * components);
+    TDecodeTarget target{row.data(),
+                         bitmap->Empty() ? nullptr : bitmap->ScanLine(0),
+                         bitmap->RowBytes(),
+                         width,
+                         height,
+                         reduction.Step};
+    if (target.Pixels) std::memset(target.Pixels, 0x80, target.Stride * std::size_t(height));
+
+    const bool decoded = d.Protect([&] {
+        jpeg_start_decompress(&d.Info);
+        // A sequential picture whose data end early is not decoded further: the
+        // rest would be grey anyway, however many rows its header claims.
+        const bool sequential = !jpeg_has_multiple_scans(&d.Info);
+        for (int y = 0; d.Info.output_scanline < d.Info.output_height; ++y) {
+            JSAMPROW rows[1] = {target.Row};
+            jpeg_read_scanlines(&d.Info, rows, 1);
+            if (y % target.Step == 0)
+                StoreRow(target.Row, components, invertedCmyk, target.Step, target.Width,
+                         target.Pixels + std::size_t(y / target.Step) * target.Stride);
+            if (sequential && d.Errors.DataEnded) break;
+        }
+    });
+    if (!decoded && d.Errors.Pub.msg_code == JERR_NO_BACKING_STORE)
+        throw EInvalidGraphic(DecodeMessage(Name, "the picture is too large to decode"));
+    if (!decoded) fail();
+    return bitmap;
+}
