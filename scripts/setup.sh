@@ -4,7 +4,7 @@
 set -euo pipefail
 
 build_packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libjpeg62-turbo-dev
-    qt6-base-dev libsimpleini-dev fonts-ipafont-gothic)
+    qt6-base-dev fonts-ipafont-gothic)
 test_packages=(qpdf poppler-utils poppler-data mupdf-tools ghostscript fonts-ipafont-mincho
     clang libclang-rt-14-dev)
 

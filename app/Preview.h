@@ -1,0 +1,22 @@
+#pragma once
+// The preview's picture: a JPEG decoded at about the size it is shown at.
+
+#include <QImage>
+#include <QSize>
+
+#include <string>
+
+struct TPreviewPicture {
+    QImage Image;  // decoded, at least `box` on its longer side when the file is that large
+    int Width = 0; // the picture's own size in pixels, from the file's header
+    int Height = 0;
+};
+
+// Loads the file for a preview box of `box` × `box` pixels. Throws EFOpenError
+// when the file cannot be read and EInvalidGraphic when it is no valid picture.
+TPreviewPicture LoadPreviewPicture(const std::string& path, int box);
+
+// The preview's size for a picture of w × h pixels: the longer side becomes 200
+// and the other trunc(quotient × 200), the quotient taken first, in extended
+// precision (40 × 21 gives 200 × 104).
+QSize PreviewSize(int width, int height);

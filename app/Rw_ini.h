@@ -1,0 +1,49 @@
+#pragma once
+// The settings file: the main window's position and the open-after-create
+// choice, kept in an INI file across runs.
+
+#include "platform/Exception.h"
+
+#include <string>
+#include <string_view>
+
+// The INI writer's error; its text names the file that could not be written.
+class EIniFileException : public Exception {
+public:
+    using Exception::Exception;
+};
+
+// An integer as the INI reader converts it: "0x"/"0X" followed by hexadecimal
+// digits (when the text is longer than the prefix), else a signed decimal
+// number; anything else gives `defaultValue`.
+int IniTextToInt(std::string_view text, int defaultValue);
+
+// The executable's path with the extension ".ini". When the executable's folder
+// cannot be written (an installed program), the file lives in the user's
+// configuration folder instead: $XDG_CONFIG_HOME/pictobind/pictobind.ini, with
+// ~/.config when the variable is unset or not absolute.
+std::string SettingsFileFor(const std::string& executablePath, const char* xdgConfigHome,
+                            const char* home);
+// The same for the running program.
+std::string DefaultSettingsFile();
+
+class TSettings {
+public:
+    explicit TSettings(std::string fileName) : FileName(std::move(fileName)) {}
+
+    // Reads the three values; reading never fails (anything unreadable gives 0).
+    void LoadSettings();
+    // Writes the three values, keeping every other section and key of the file.
+    // Throws EIniFileException "<path> に書き込めません" when the file cannot be
+    // written; the file is then left as it was.
+    void SaveSettings() const;
+
+    const std::string& File() const { return FileName; }
+
+    int Top = 0;
+    int Left = 0;
+    int DoLaunch = 0;
+
+private:
+    std::string FileName;
+};

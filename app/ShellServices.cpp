@@ -1,0 +1,30 @@
+#include "app/ShellServices.h"
+
+#include <QDesktopServices>
+#include <QDrag>
+#include <QFile>
+#include <QUrl>
+#include <QWidget>
+
+QUrl ShellUrl(const std::string& file) {
+    if (!file.empty() && file.front() == '/')
+        return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(file)));
+    QUrl url(QString::fromStdString(file), QUrl::StrictMode);
+    if (url.scheme().isEmpty()) return {};
+    return url;
+}
+
+void TDesktopShell::ShellExecute(QWidget* /*owner*/, const std::string& /*verb*/,
+                                 const std::string& file) {
+    // As with the desktop's own "open", the outcome is not reported.
+    const QUrl url = ShellUrl(file);
+    if (url.isValid()) QDesktopServices::openUrl(url);
+}
+
+void TDesktopShell::DoDragDrop(QWidget* source, std::unique_ptr<QMimeData> data,
+                               Qt::DropActions allowed) {
+    // Qt wants the drag on the heap with a parent; the source widget owns it.
+    auto* drag = new QDrag(source);
+    drag->setMimeData(data.release());
+    drag->exec(allowed, Qt::CopyAction);
+}
