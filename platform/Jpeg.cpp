@@ -255,20 +255,20 @@ int Reduced(int size, int step) {
     return (size + step - 1) / step;
 }
 
-// Writes every step-th pixel of a decoded row as blue, green, red.
+// Writes every step-th pixel of a decoded row as blue, green, red. CMYK becomes
+// RGB by the plain rule PDF gives for DeviceCMYK: red = 1 - min(1, cyan + black).
 void StoreRow(const JSAMPLE* row, int components, bool invertedCmyk, int step, int width,
               std::uint8_t* target) {
+    auto ink = [invertedCmyk](JSAMPLE v) { return invertedCmyk ? 255 - int(v) : int(v); };
     for (int x = 0; x < width; ++x, target += 3) {
         const JSAMPLE* pixel = row + std::size_t(x) * step * components;
         if (components == 3) {
             std::memcpy(target, pixel, 3);
             continue;
         }
-        auto positive = [invertedCmyk](JSAMPLE v) { return invertedCmyk ? int(v) : 255 - int(v); };
-        const int k = positive(pixel[3]);
-        target[0] = static_cast<std::uint8_t>(positive(pixel[2]) * k / 255);
-        target[1] = static_cast<std::uint8_t>(positive(pixel[1]) * k / 255);
-        target[2] = static_cast<std::uint8_t>(positive(pixel[0]) * k / 255);
+        const int black = ink(pixel[3]);
+        for (int i = 0; i < 3; ++i)
+            target[2 - i] = static_cast<std::uint8_t>(255 - std::min(255, ink(pixel[i]) + black));
     }
 }
 

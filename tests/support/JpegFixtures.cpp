@@ -26,10 +26,11 @@ Rgb PatternAt(int x, int y, int width, int height) {
     return {Ramp(x, width), Ramp(y, height), 255 - Ramp(x + y, width + height - 1)};
 }
 
-// Inks of an RGB colour (K taken out first), as Adobe's tools store them: inverted.
+// Inks of an RGB colour (black taken out first), as Adobe's tools store them:
+// inverted. DecodeJpeg's rule turns them back into the colour.
 void InvertedCmyk(const Rgb& c, JSAMPLE* out) {
     const int k = 255 - std::max({c.R, c.G, c.B});
-    auto ink = [k](int value) { return k == 255 ? 0 : (255 - value - k) * 255 / (255 - k); };
+    auto ink = [k](int value) { return 255 - value - k; };
     out[0] = static_cast<JSAMPLE>(255 - ink(c.R));
     out[1] = static_cast<JSAMPLE>(255 - ink(c.G));
     out[2] = static_cast<JSAMPLE>(255 - ink(c.B));
@@ -229,11 +230,12 @@ std::size_t FindJpegMarker(const std::string& jpeg, int code) {
 
 namespace {
 
+// The plain rule PDF gives for DeviceCMYK: red = 1 - min(1, cyan + black).
 void CmykToRgb(const JSAMPLE* cmyk, bool inverted, std::uint8_t* rgb) {
-    auto positive = [inverted](JSAMPLE v) { return inverted ? int(v) : 255 - int(v); };
-    const int k = positive(cmyk[3]);
+    auto ink = [inverted](JSAMPLE v) { return inverted ? 255 - int(v) : int(v); };
+    const int black = ink(cmyk[3]);
     for (int i = 0; i < 3; ++i)
-        rgb[i] = static_cast<std::uint8_t>(positive(cmyk[i]) * k / 255);
+        rgb[i] = static_cast<std::uint8_t>(255 - std::min(255, ink(cmyk[i]) + black));
 }
 
 } // namespace
@@ -309,30 +311,36 @@ RgbImage ParsePpm(const std::string& data) {
 }
 
 std::vector<std::string> RenderCommand(const std::string& tool, const std::string& pdfPath,
-                                       const std::string& outPath) {
+                                       int page, const std::string& outPath) {
+    const std::string number = std::to_string(page);
     if (tool == "pdftoppm") {
         const std::string base = outPath.substr(0, outPath.size() - 4);
-        return {"pdftoppm", "-r", "72", "-f", "1", "-l", "1", "-singlefile", pdfPath, base};
+        return {"pdftoppm", "-r", "72", "-f", number, "-l", number, "-singlefile", pdfPath, base};
     }
     if (tool == "mutool")
-        return {"mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", outPath, pdfPath, "1"};
+        return {"mutool", "draw", "-q", "-r", "72", "-c", "rgb", "-o", outPath, pdfPath, number};
     if (tool == "gs")
-        return {"gs",           "-q",
-                "-dNOPAUSE",    "-dBATCH",
-                "-dSAFER",      "-sDEVICE=ppmraw",
-                "-r72",         "-dFirstPage=1",
-                "-dLastPage=1", "-sOutputFile=" + outPath,
+        return {"gs",
+                "-q",
+                "-dNOPAUSE",
+                "-dBATCH",
+                "-dSAFER",
+                "-sDEVICE=ppmraw",
+                "-r72",
+                "-dFirstPage=" + number,
+                "-dLastPage=" + number,
+                "-sOutputFile=" + outPath,
                 pdfPath};
     throw std::invalid_argument("unknown renderer " + tool);
 }
 
 } // namespace
 
-RenderResult RenderFirstPage(const std::string& tool, const std::string& pdfPath) {
+RenderResult RenderPage(const std::string& tool, const std::string& pdfPath, int page) {
     TempDir dir;
     const std::string outPath = dir.file("page.ppm");
     RenderResult result;
-    const CommandResult run = RunCommand(RenderCommand(tool, pdfPath, outPath));
+    const CommandResult run = RunCommand(RenderCommand(tool, pdfPath, page, outPath));
     result.Output = run.Output;
     if (run.ExitCode != 0) return result;
     try {

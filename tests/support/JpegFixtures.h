@@ -50,17 +50,19 @@ struct RgbImage {
 };
 
 // Decodes JPEG bytes with libjpeg to RGB. Four-component data are taken as CMYK,
-// inverted when an Adobe marker is present, and turned into RGB the plain way.
+// inverted when an Adobe marker is present, and turned into RGB by the rule PDF
+// gives for DeviceCMYK (red = 1 - min(1, cyan + black)).
 RgbImage DecodeJpeg(const std::string& jpeg);
 RgbImage DecodeJpegFile(const std::string& path);
 
-// Renders page 1 of a PDF at 72 dpi with "pdftoppm", "mutool" or "gs" and reads the
-// result; an image of width 0 when the tool failed (Output tells why).
+// Renders one page (1-based) of a PDF at 72 dpi, one pixel a unit, with "pdftoppm",
+// "mutool" or "gs" and reads the result; an image of width 0 when the tool failed
+// (Output tells why).
 struct RenderResult {
     RgbImage Image;
     std::string Output;
 };
-RenderResult RenderFirstPage(const std::string& tool, const std::string& pdfPath);
+RenderResult RenderPage(const std::string& tool, const std::string& pdfPath, int page = 1);
 
 struct ImageDifference {
     bool SameSize = false;
