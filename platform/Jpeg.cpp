@@ -70,7 +70,6 @@ std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
         filled += static_cast<std::size_t>(got);
     }
     bytes.resize(filled);
-    bytes.shrink_to_fit();
     return bytes;
 }
 
