@@ -1,39 +1,39 @@
 #include "app/Preview.h"
 
+#include "platform/Bitmap.h"
 #include "platform/Exception.h"
+#include "platform/Jpeg.h"
+#include "platform/Picture.h"
 
-#include <QFile>
-#include <QImageReader>
-
-#include <cerrno>
-#include <cstdio>
+#include <cstring>
 
 namespace {
 
 constexpr long double kPreviewSide = 200;
 
+QImage ToImage(const TBitmap& bitmap) {
+    QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_BGR888);
+    const std::size_t rowBytes = static_cast<std::size_t>(bitmap.Width()) * 3;
+    for (int row = 0; row < bitmap.Height(); ++row)
+        std::memcpy(image.scanLine(row), bitmap.ScanLine(row), rowBytes);
+    return image;
+}
+
 } // namespace
 
 TPreviewPicture LoadPreviewPicture(const std::string& path, int box) {
-    std::FILE* probe = std::fopen(path.c_str(), "rb");
-    if (!probe) throw EFOpenError("Cannot open file \"" + path + "\". " + SystemReason(errno));
-    std::fclose(probe);
-
-    QImageReader reader(QFile::decodeName(QByteArray::fromStdString(path)), "jpeg");
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty())
-        throw EInvalidGraphic("JPEG error: \"" + path + "\" is not a valid JPEG picture");
-    // The reader decodes a smaller picture straight from the DCT data when asked
-    // for one, so a large photo is never decoded at full size for the preview.
-    if (size.width() > box || size.height() > box)
-        reader.setScaledSize(size.scaled(box, box, Qt::KeepAspectRatioByExpanding));
-    TPreviewPicture picture;
-    picture.Image = reader.read();
-    if (picture.Image.isNull())
-        throw EInvalidGraphic("JPEG error: \"" + path + "\" is not a valid JPEG picture");
-    picture.Width = size.width();
-    picture.Height = size.height();
-    return picture;
+    TPicture picture;
+    picture.LoadFromFile(path);
+    const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture.Graphic());
+    if (!jpeg) throw EInvalidGraphic("\"" + path + "\" is not a JPEG picture");
+    // libjpeg decodes a large photo straight at a fraction of its size.
+    auto bitmap = jpeg->Decode(box, box);
+    bitmap->SetPixelFormat(pf24bit);
+    TPreviewPicture preview;
+    preview.Image = ToImage(*bitmap);
+    preview.Width = picture.Width();
+    preview.Height = picture.Height();
+    return preview;
 }
 
 QSize PreviewSize(int width, int height) {

@@ -7,7 +7,7 @@
 #include <string>
 
 struct TPreviewPicture {
-    QImage Image;  // decoded, at least `box` on its longer side when the file is that large
+    QImage Image;  // decoded at a fraction of its size, never smaller than fitted into the box
     int Width = 0; // the picture's own size in pixels, from the file's header
     int Height = 0;
 };

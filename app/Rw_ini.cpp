@@ -1,8 +1,7 @@
 #include "app/Rw_ini.h"
 
-#include "platform/Stream.h"
+#include "platform/ReplaceFile.h"
 
-#include <atomic>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -177,31 +176,14 @@ int ReadInteger(const TIniText& ini, const TIniKey& key) {
     return IniTextToInt(value->substr(0, kMaxValueLength), 0);
 }
 
-std::string TempNameFor(const std::string& path) {
-    static std::atomic<unsigned> counter{0};
-    return path + ".tmp" + std::to_string(getpid()) + "-" + std::to_string(counter++);
-}
-
-// Replaces the file in one step: a crash or a full disk never leaves half a file.
-void ReplaceFile(const std::string& path, const std::string& bytes) {
+// The whole file is replaced in one step: a crash or a full disk never leaves
+// half a file. A file we may not write stays as it is.
+void ReplaceSettingsFile(const std::string& path, const std::string& bytes) {
     const fs::path target(path);
     if (target.has_parent_path()) fs::create_directories(target.parent_path());
     std::error_code error;
-    const bool existed = fs::exists(target, error);
-    if (existed && access(path.c_str(), W_OK) != 0) throw EWriteError(path);
-
-    const std::string temp = TempNameFor(path);
-    try {
-        auto stream = TFileStream::CreateNew(temp);
-        stream.Write(bytes);
-        stream.Sync();
-        stream.Close();
-        if (existed) fs::permissions(temp, fs::status(target).permissions());
-        fs::rename(temp, target);
-    } catch (...) {
-        fs::remove(temp, error);
-        throw;
-    }
+    if (fs::exists(target, error) && access(path.c_str(), W_OK) != 0) throw EWriteError(path);
+    ReplaceFileWhole(path, [&](TStream& stream) { stream.Write(bytes); });
 }
 
 bool IsWritableFolder(const fs::path& folder) {
@@ -259,7 +241,7 @@ void TSettings::SaveSettings() const {
     ini.Write(kLeft, std::to_string(Left));
     ini.Write(kDoLaunch, std::to_string(DoLaunch));
     try {
-        ReplaceFile(FileName, ini.Text());
+        ReplaceSettingsFile(FileName, ini.Text());
     } catch (const std::exception&) {
         throw failure;
     }

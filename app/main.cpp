@@ -6,6 +6,7 @@
 #include "app/Rw_ini.h"
 #include "app/ShellServices.h"
 #include "app/Unit1.h"
+#include "platform/CodePage.h"
 
 #include <iostream>
 #include <string>

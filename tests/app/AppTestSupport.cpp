@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QUrl>
 
-#include <stdexcept>
-
 void TRecordingShell::ShellExecute(QWidget* owner, const std::string& verb,
                                    const std::string& file) {
     Calls.push_back({"ShellExecute", owner, verb, {file}, {}});
@@ -27,11 +25,4 @@ TErrorCatcher::TErrorCatcher() {
 
 TErrorCatcher::~TErrorCatcher() {
     SetErrorPresenter(nullptr);
-}
-
-void WriteJpeg(const std::string& path, int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(QColor(40, 120, 200));
-    if (!image.save(QString::fromStdString(path), "jpeg"))
-        throw std::runtime_error("cannot write " + path);
 }

@@ -1,11 +1,8 @@
 #pragma once
 // Test doubles and fixtures of the app tests: a shell that records its calls
-// instead of starting programs, a catcher for the standard error report, and
-// small JPEG files.
+// instead of starting programs, and a catcher for the standard error report.
 
 #include "app/ShellServices.h"
-
-#include <QImage>
 
 #include <string>
 #include <vector>
@@ -37,6 +34,3 @@ public:
     TErrorCatcher& operator=(const TErrorCatcher&) = delete;
     std::vector<std::string> Texts;
 };
-
-// Writes a plain JPEG picture of the given size.
-void WriteJpeg(const std::string& path, int width, int height);

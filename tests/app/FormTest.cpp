@@ -5,6 +5,7 @@
 #include "app/DropSource.h"
 #include "app/NewCtrls.h"
 #include "app/Preview.h"
+#include "support/JpegFixtures.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>
@@ -60,7 +61,10 @@ protected:
         return std::make_unique<TForm1>(Shell, Dir.file("pictobind.ini"), std::move(arguments));
     }
     std::string Jpeg(const std::string& name, int width, int height) {
-        WriteJpeg(Dir.file(name), width, height);
+        testsupport::JpegSpec spec;
+        spec.Width = width;
+        spec.Height = height;
+        testsupport::WriteJpeg(Dir.file(name), spec);
         return Dir.file(name);
     }
 
@@ -254,7 +258,7 @@ TEST_F(Form, AnUnreadablePreviewIsReportedAndTheOldPictureStays) {
     std::filesystem::remove(a);
     form->SpeedButton6->click();
     ASSERT_EQ(errors.Texts.size(), 2u);
-    EXPECT_EQ(errors.Texts[1], "Cannot open file \"" + a + "\". No such file or directory.");
+    EXPECT_EQ(errors.Texts[1], "Cannot open file \"" + a + "\": No such file or directory.");
 }
 
 TEST(DragOutGesture, NeedsOneButtonAloneAndTenPixels) {
