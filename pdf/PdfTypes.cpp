@@ -139,11 +139,14 @@ std::unique_ptr<TPdfText> TPdfText::CreateText(std::string value)
 void TPdfText::WriteValue(TStream& stream)
 {
     // A text that does not convert from the active code page keeps its bytes
-    // in the literal form rather than failing the whole document.
+    // in the literal form rather than failing the whole document. The hex form
+    // carries the byte-order mark only: a language escape after it is a later
+    // addition to PDF that readers of 1.2 files (pdfinfo, Evince, Okular) show
+    // as stray characters in front of the title.
     if (HasMultiByteChar(FValue)) {
         const std::string hex = UnicodeHex(FValue);
         if (!hex.empty()) {
-            stream.Write("<" + UnicodeTextPrefix() + hex + ">");
+            stream.Write("<FEFF" + hex + ">");
             return;
         }
     }

@@ -138,8 +138,8 @@ private:
     double FValue;
 };
 
-// A string in the active code page: literal form, or UTF-16 hex form when it
-// holds multibyte characters.
+// A string in the active code page: literal form, or UTF-16 hex form
+// ("<FEFF...>") when it holds multibyte characters.
 class TPdfText : public TPdfObject {
 public:
     explicit TPdfText(std::string value = {}) : FValue(std::move(value)) {}
@@ -363,6 +363,8 @@ bool HasMultiByteChar(std::string_view text);
 // when the text is not valid in the active code page.
 std::string UnicodeHex(std::string_view text);
 // The byte-order mark and the language escape for "en": "FEFF001B656E001B".
+// Text objects do not write it (see TPdfText): readers of PDF 1.2 files show
+// the escape as characters.
 std::string UnicodeTextPrefix();
 // "D:" and the current local time as yyyymmddhhnnss.
 std::string CurrentPdfDate();

@@ -120,17 +120,17 @@ TEST(PdfText, DoubleByteTextUnderShiftJisIsUnicodeHex)
 {
     CodePageScope scope(TCodePage::cpShiftJIS);
     // "日本" in Shift-JIS.
-    EXPECT_EQ(Written(Text("\x93\xFA\x96\x7B")), "<FEFF001B656E001B65E5672C>");
-    EXPECT_EQ(Written(Text("A\x93\xFA")), "<FEFF001B656E001B004165E5>");
+    EXPECT_EQ(Written(Text("\x93\xFA\x96\x7B")), "<FEFF65E5672C>");
+    EXPECT_EQ(Written(Text("A\x93\xFA")), "<FEFF004165E5>");
 }
 
 TEST(PdfText, NonAsciiUnderUtf8IsUnicodeHex)
 {
     CodePageScope scope(TCodePage::cpUTF8);
-    EXPECT_EQ(Written(Text("\xE6\x97\xA5\xE6\x9C\xAC")), "<FEFF001B656E001B65E5672C>");
-    EXPECT_EQ(Written(Text("caf\xC3\xA9")), "<FEFF001B656E001B00630061006600E9>");
+    EXPECT_EQ(Written(Text("\xE6\x97\xA5\xE6\x9C\xAC")), "<FEFF65E5672C>");
+    EXPECT_EQ(Written(Text("caf\xC3\xA9")), "<FEFF00630061006600E9>");
     // A character outside the basic plane becomes a surrogate pair.
-    EXPECT_EQ(Written(Text("\xF0\x9F\x98\x80")), "<FEFF001B656E001BD83DDE00>");
+    EXPECT_EQ(Written(Text("\xF0\x9F\x98\x80")), "<FEFFD83DDE00>");
 }
 
 TEST(PdfText, SingleByteCodePageAlwaysWritesLiteral)
