@@ -363,15 +363,19 @@ void TPdfOutlineEntry::SaveLinks()
 
 void TPdfOutlineEntry::Save()
 {
+    // The siblings after this entry are saved in a loop rather than each by
+    // the one before it, so that a long list of items does not nest calls.
+    for (TPdfOutlineEntry* entry = this; entry; entry = entry->FNext) entry->SaveEntry();
+}
+
+void TPdfOutlineEntry::SaveEntry()
+{
     Data()->PutNumber("Count", FOpened ? FCount : -FCount);
     Data()->Put("Title", TPdfText::CreateText(FTitle));
     if (FDest) Data()->Put("Dest", FDest->GetValue());
     SaveLinks();
     if (FPrev) Data()->Put("Prev", *FPrev->Data());
-    if (FNext) {
-        Data()->Put("Next", *FNext->Data());
-        FNext->Save();
-    }
+    if (FNext) Data()->Put("Next", *FNext->Data());
 }
 
 TPdfOutlineRoot* TPdfOutlineRoot::CreateRoot(TPdfDoc& doc)

@@ -224,8 +224,8 @@ public:
     TPdfOutlineEntry* AddChild(const std::string& title, TPdfDestination* dest = nullptr,
                                bool opened = false);
 
-    // Writes Count, Title, Dest and the links into the dictionary, then saves
-    // the first child and the next sibling.
+    // Writes Count, Title, Dest and the links into the dictionary, and saves
+    // the children and the siblings that follow.
     virtual void Save();
 
     TPdfOutlineEntry* Parent() const { return FParent; }
@@ -261,7 +261,10 @@ protected:
     // Adds the change of visible descendants to this entry and to its
     // ancestors as far as they show it.
     void AddToCount(int delta);
+    // First (with the children saved) and Last.
     void SaveLinks();
+    // This entry's own dictionary and its children, not its siblings.
+    void SaveEntry();
 
     TPdfOutlineEntry* FParent = nullptr;
     TPdfDoc* FDoc = nullptr;

@@ -249,6 +249,18 @@ TEST_F(OpenDocument, CountsFollowOpenedItems)
     EXPECT_NE(ValueBytes(*closed->Data()).find("/Count 2\r\n"), std::string::npos);
 }
 
+TEST_F(OpenDocument, LongListOfItemsSaves)
+{
+    // Saving walks the siblings; a deep chain of calls would overflow the stack here.
+    TPdfOutlineRoot* root = Doc.GetOutlineRoot();
+    const int items = 100000;
+    for (int i = 0; i < items; ++i) root->AddChild("item");
+    root->Save();
+    EXPECT_EQ(root->Count(), items);
+    EXPECT_NE(root->Last()->Data()->Lookup("Prev"), nullptr);
+    EXPECT_NE(root->Last()->Data()->Lookup("Title"), nullptr);
+}
+
 // ---------------------------------------------------------------- catalog
 
 TEST_F(OpenDocument, PageLayoutKeepsItsPlace)

@@ -2,10 +2,13 @@
 
 #include "platform/Clock.h"
 #include "platform/CodePage.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <iostream>
 #include <functional>
 #include <locale>
 
@@ -364,15 +367,36 @@ struct CommaDecimal : std::numpunct<char> {
     char do_decimal_point() const override { return ','; }
 };
 
+// Makes a German C locale active: the installed one, or one compiled into a
+// temporary folder when the machine has the locale sources but not the locale.
+bool SetGermanCLocale(const testsupport::TempDir& dir)
+{
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8")) return true;
+    const auto made = testsupport::RunCommand(
+        {"localedef", "-i", "de_DE", "-f", "UTF-8", dir.file("de_DE.UTF-8")});
+    if (made.ExitCode != 0) return false;
+    setenv("LOCPATH", dir.path().c_str(), 1);
+    const bool ok = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    unsetenv("LOCPATH");
+    return ok;
+}
+
 TEST(PdfRealLocale, CommaDecimalLocaleDoesNotLeakIntoOutput)
 {
     const std::locale saved = std::locale::global(std::locale(std::locale(), new CommaDecimal));
-    const std::string savedC = std::setlocale(LC_NUMERIC, nullptr);
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // used when the machine has it
+    const std::string savedC = std::setlocale(LC_ALL, nullptr);
+    testsupport::TempDir dir;
+    if (SetGermanCLocale(dir)) {
+        EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+    } else {
+        std::cerr << "no German C locale here; checking the C++ locale only\n";
+    }
     EXPECT_EQ(FormatPdfReal(10.5), "10.5");
     EXPECT_EQ(FormatPdfReal(0.125), "0.13");
+    EXPECT_EQ(FormatPdfReal(-1.234), "-1.22");
     EXPECT_EQ(Written(TPdfReal::CreateReal(0.5)), "0.5");
-    std::setlocale(LC_NUMERIC, savedC.c_str());
+    EXPECT_EQ(Written(TPdfReal::CreateReal(1234.25)), "1234.25");
+    std::setlocale(LC_ALL, savedC.c_str());
     std::locale::global(saved);
 }
 
