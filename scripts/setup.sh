@@ -6,7 +6,7 @@ set -euo pipefail
 build_packages=(cmake make g++ pkg-config libgtest-dev libgmock-dev libjpeg62-turbo-dev
     qt6-base-dev fonts-ipafont-gothic)
 test_packages=(qpdf poppler-utils poppler-data mupdf-tools ghostscript fonts-ipafont-mincho
-    clang libclang-rt-14-dev)
+    fonts-urw-base35 python3 clang libclang-rt-14-dev)
 
 wanted=("${build_packages[@]}")
 if [ "${1:-}" = test ]; then
