@@ -346,6 +346,33 @@ TEST(PdfDoc, SavingTwiceRewritesFromTheStart)
     EXPECT_EQ(stream.Size(), 100000u);
 }
 
+// A stream that takes a given number of bytes and then fails like a full disk.
+class TFullStream : public TMemoryStream {
+public:
+    explicit TFullStream(std::size_t room) : Room(room) {}
+    void Write(const void* data, std::size_t count) override
+    {
+        if (Size() + count > Room) throw EWriteError("Cannot write file \"full\": No space left on device");
+        TMemoryStream::Write(data, count);
+    }
+    using TStream::Write;
+
+private:
+    std::size_t Room;
+};
+
+TEST(PdfDoc, WriteErrorsReachTheCaller)
+{
+    TPdfDoc doc;
+    doc.NewDocument();
+    doc.AddPage();
+    TFullStream stream(200);
+    ExpectFailure<EWriteError>([&] { doc.SaveToStream(stream); },
+                               "Cannot write file \"full\": No space left on device");
+    EXPECT_LE(stream.Size(), 200u);
+    EXPECT_TRUE(doc.IsOpen());
+}
+
 TEST(PdfDoc, InfoAndCatalogEntryOrders)
 {
     FixedClock clock(kMade);
