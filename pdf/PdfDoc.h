@@ -103,9 +103,9 @@ enum TPdfViewerPreference : std::uint8_t {
 class TPdfViewerPreferences {
 public:
     constexpr TPdfViewerPreferences() = default;
-    constexpr TPdfViewerPreferences(std::initializer_list<TPdfViewerPreference> values)
-    {
-        for (const auto value : values) Include(value);
+    constexpr TPdfViewerPreferences(std::initializer_list<TPdfViewerPreference> values) {
+        for (const auto value : values)
+            Include(value);
     }
     constexpr bool Contains(TPdfViewerPreference value) const { return Bits & Bit(value); }
     constexpr void Include(TPdfViewerPreference value) { Bits |= Bit(value); }
@@ -115,14 +115,22 @@ public:
     constexpr bool operator==(const TPdfViewerPreferences&) const = default;
 
 private:
-    static constexpr std::uint8_t Bit(TPdfViewerPreference value)
-    {
+    static constexpr std::uint8_t Bit(TPdfViewerPreference value) {
         return static_cast<std::uint8_t>(1u << value);
     }
     std::uint8_t Bits = 0;
 };
 
-enum TPdfDestinationType : std::uint8_t { dtXYZ, dtFit, dtFitH, dtFitV, dtFitR, dtFitB, dtFitBH, dtFitBV };
+enum TPdfDestinationType : std::uint8_t {
+    dtXYZ,
+    dtFit,
+    dtFitH,
+    dtFitV,
+    dtFitR,
+    dtFitB,
+    dtFitBH,
+    dtFitBV
+};
 
 // The PDF names the values write.
 std::string PageLayoutName(TPdfPageLayout value);

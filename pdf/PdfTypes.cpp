@@ -11,51 +11,57 @@ namespace {
 
 constexpr char kHexDigits[] = "0123456789ABCDEF";
 
-std::string IntToStr(std::int64_t value)
-{
+std::string IntToStr(std::int64_t value) {
     char buffer[24];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return std::string(buffer, result.ptr);
 }
 
-std::string ZeroPadded(std::int64_t value, std::size_t width)
-{
+std::string ZeroPadded(std::int64_t value, std::size_t width) {
     std::string digits = IntToStr(value);
     if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
     return digits;
 }
 
-void WriteInt(TStream& stream, std::int64_t value) { stream.Write(IntToStr(value)); }
+void WriteInt(TStream& stream, std::int64_t value) {
+    stream.Write(IntToStr(value));
+}
 
-[[noreturn]] void ThrowIndexError(int index)
-{
+[[noreturn]] void ThrowIndexError(int index) {
     throw EListError("List index out of bounds (" + std::to_string(index) + ")");
 }
 
-void AppendHexByte(std::string& out, unsigned char byte)
-{
+void AppendHexByte(std::string& out, unsigned char byte) {
     out += kHexDigits[byte >> 4];
     out += kHexDigits[byte & 0x0F];
 }
 
-bool NeedsNameEscape(unsigned char byte)
-{
+bool NeedsNameEscape(unsigned char byte) {
     static constexpr std::string_view kDelimiters = "#%()/<>[]{}";
-    return byte < 33 || byte > 126 || kDelimiters.find(static_cast<char>(byte)) != std::string_view::npos;
+    return byte < 33 || byte > 126 ||
+           kDelimiters.find(static_cast<char>(byte)) != std::string_view::npos;
 }
 
-char LiteralEscape(char byte)
-{
+char LiteralEscape(char byte) {
     switch (byte) {
-    case '(': return '(';
-    case ')': return ')';
-    case '\\': return '\\';
-    case '\r': return 'r';
-    case '\n': return 'n';
-    case '\t': return 't';
-    case '\b': return 'b';
-    case '\f': return 'f';
-    default: return 0;
+    case '(':
+        return '(';
+    case ')':
+        return ')';
+    case '\\':
+        return '\\';
+    case '\r':
+        return 'r';
+    case '\n':
+        return 'n';
+    case '\t':
+        return 't';
+    case '\b':
+        return 'b';
+    case '\f':
+        return 'f';
+    default:
+        return 0;
     }
 }
 
@@ -65,8 +71,7 @@ char LiteralEscape(char byte)
 
 void TPdfObject::WriteValue(TStream&) {}
 
-void TPdfObject::WriteTo(TStream& stream)
-{
+void TPdfObject::WriteTo(TStream& stream) {
     if (Kind == okIndirect || Kind == okVirtual) {
         stream.Write(IntToStr(Number) + ' ' + IntToStr(Generation) + " R");
     } else {
@@ -74,22 +79,19 @@ void TPdfObject::WriteTo(TStream& stream)
     }
 }
 
-void TPdfObject::WriteIndirect(TStream& stream)
-{
+void TPdfObject::WriteIndirect(TStream& stream) {
     if (Kind != okIndirect) throw EPdfInvalidOperation("internal error wrong object type");
     stream.Write(IntToStr(Number) + ' ' + IntToStr(Generation) + " obj\r\n");
     WriteValue(stream);
     stream.Write("\r\nendobj\r\n");
 }
 
-void TPdfObject::SetObjectNumber(int number)
-{
+void TPdfObject::SetObjectNumber(int number) {
     Number = number;
     Kind = number > 0 ? okIndirect : okDirect;
 }
 
-void TPdfObject::MakeVirtual(int number)
-{
+void TPdfObject::MakeVirtual(int number) {
     Number = number;
     Generation = 0;
     Kind = okVirtual;
@@ -97,47 +99,56 @@ void TPdfObject::MakeVirtual(int number)
 
 // ---------------------------------------------------------------- scalars
 
-std::unique_ptr<TPdfVirtualObject> TPdfVirtualObject::CreateVirtual(int number)
-{
+std::unique_ptr<TPdfVirtualObject> TPdfVirtualObject::CreateVirtual(int number) {
     return std::make_unique<TPdfVirtualObject>(TKey{}, number);
 }
 
-std::unique_ptr<TPdfObject> TPdfVirtualObject::Create() const
-{
+std::unique_ptr<TPdfObject> TPdfVirtualObject::Create() const {
     throw Exception("virtualObject must be create by CreateVirtual method.");
 }
 
-void TPdfNull::WriteValue(TStream& stream) { stream.Write("null"); }
-std::unique_ptr<TPdfObject> TPdfNull::Create() const { return std::make_unique<TPdfNull>(); }
+void TPdfNull::WriteValue(TStream& stream) {
+    stream.Write("null");
+}
+std::unique_ptr<TPdfObject> TPdfNull::Create() const {
+    return std::make_unique<TPdfNull>();
+}
 
-std::unique_ptr<TPdfBoolean> TPdfBoolean::CreateBoolean(bool value)
-{
+std::unique_ptr<TPdfBoolean> TPdfBoolean::CreateBoolean(bool value) {
     return std::make_unique<TPdfBoolean>(value);
 }
-void TPdfBoolean::WriteValue(TStream& stream) { stream.Write(FValue ? "true" : "false"); }
-std::unique_ptr<TPdfObject> TPdfBoolean::Create() const { return std::make_unique<TPdfBoolean>(); }
+void TPdfBoolean::WriteValue(TStream& stream) {
+    stream.Write(FValue ? "true" : "false");
+}
+std::unique_ptr<TPdfObject> TPdfBoolean::Create() const {
+    return std::make_unique<TPdfBoolean>();
+}
 
-std::unique_ptr<TPdfNumber> TPdfNumber::CreateNumber(std::int32_t value)
-{
+std::unique_ptr<TPdfNumber> TPdfNumber::CreateNumber(std::int32_t value) {
     return std::make_unique<TPdfNumber>(value);
 }
-void TPdfNumber::WriteValue(TStream& stream) { WriteInt(stream, FValue); }
-std::unique_ptr<TPdfObject> TPdfNumber::Create() const { return std::make_unique<TPdfNumber>(); }
+void TPdfNumber::WriteValue(TStream& stream) {
+    WriteInt(stream, FValue);
+}
+std::unique_ptr<TPdfObject> TPdfNumber::Create() const {
+    return std::make_unique<TPdfNumber>();
+}
 
-std::unique_ptr<TPdfReal> TPdfReal::CreateReal(double value)
-{
+std::unique_ptr<TPdfReal> TPdfReal::CreateReal(double value) {
     return std::make_unique<TPdfReal>(value);
 }
-void TPdfReal::WriteValue(TStream& stream) { stream.Write(FormatPdfGeneral(FValue)); }
-std::unique_ptr<TPdfObject> TPdfReal::Create() const { return std::make_unique<TPdfReal>(); }
+void TPdfReal::WriteValue(TStream& stream) {
+    stream.Write(FormatPdfGeneral(FValue));
+}
+std::unique_ptr<TPdfObject> TPdfReal::Create() const {
+    return std::make_unique<TPdfReal>();
+}
 
-std::unique_ptr<TPdfText> TPdfText::CreateText(std::string value)
-{
+std::unique_ptr<TPdfText> TPdfText::CreateText(std::string value) {
     return std::make_unique<TPdfText>(std::move(value));
 }
 
-void TPdfText::WriteValue(TStream& stream)
-{
+void TPdfText::WriteValue(TStream& stream) {
     // A text that does not convert from the active code page keeps its bytes
     // in the literal form rather than failing the whole document. The hex form
     // carries the byte-order mark only: a language escape after it is a later
@@ -153,35 +164,40 @@ void TPdfText::WriteValue(TStream& stream)
     stream.Write("(" + EscapeLiteral(FValue) + ")");
 }
 
-std::unique_ptr<TPdfObject> TPdfText::Create() const { return std::make_unique<TPdfText>(); }
+std::unique_ptr<TPdfObject> TPdfText::Create() const {
+    return std::make_unique<TPdfText>();
+}
 
-std::unique_ptr<TPdfName> TPdfName::CreateName(std::string value)
-{
+std::unique_ptr<TPdfName> TPdfName::CreateName(std::string value) {
     return std::make_unique<TPdfName>(std::move(value));
 }
-void TPdfName::WriteValue(TStream& stream) { stream.Write("/" + EscapeName(FValue)); }
-std::unique_ptr<TPdfObject> TPdfName::Create() const { return std::make_unique<TPdfName>(); }
+void TPdfName::WriteValue(TStream& stream) {
+    stream.Write("/" + EscapeName(FValue));
+}
+std::unique_ptr<TPdfObject> TPdfName::Create() const {
+    return std::make_unique<TPdfName>();
+}
 
 // ---------------------------------------------------------------- TPdfArray
 
-std::unique_ptr<TPdfArray> TPdfArray::CreateArray(TPdfObjectMgr* objectMgr)
-{
+std::unique_ptr<TPdfArray> TPdfArray::CreateArray(TPdfObjectMgr* objectMgr) {
     return std::make_unique<TPdfArray>(objectMgr);
 }
 
 std::unique_ptr<TPdfArray> TPdfArray::CreateNumberArray(TPdfObjectMgr* objectMgr,
-                                                        const std::vector<std::int32_t>& values)
-{
+                                                        const std::vector<std::int32_t>& values) {
     auto array = CreateArray(objectMgr);
     array->Items.reserve(values.size());
-    for (const std::int32_t value : values) array->Add(TPdfNumber::CreateNumber(value));
+    for (const std::int32_t value : values)
+        array->Add(TPdfNumber::CreateNumber(value));
     return array;
 }
 
-std::unique_ptr<TPdfObject> TPdfArray::Create() const { return CreateArray(FObjectMgr); }
+std::unique_ptr<TPdfObject> TPdfArray::Create() const {
+    return CreateArray(FObjectMgr);
+}
 
-void TPdfArray::WriteValue(TStream& stream)
-{
+void TPdfArray::WriteValue(TStream& stream) {
     stream.Write("[");
     for (const auto& item : Items) {
         item->WriteTo(stream);
@@ -190,8 +206,7 @@ void TPdfArray::WriteValue(TStream& stream)
     stream.Write("]");
 }
 
-void TPdfArray::Add(std::unique_ptr<TPdfObject> object)
-{
+void TPdfArray::Add(std::unique_ptr<TPdfObject> object) {
     if (!object) throw EPdfInvalidValue("internal error. wrong object.");
     if (object->ObjectKind() == okIndirect) {
         // The table owns registered objects; only the reference goes in.
@@ -202,8 +217,7 @@ void TPdfArray::Add(std::unique_ptr<TPdfObject> object)
     Items.push_back(std::move(object));
 }
 
-void TPdfArray::Add(TPdfObject& object)
-{
+void TPdfArray::Add(TPdfObject& object) {
     if (object.ObjectKind() == okDirect) {
         const bool isItem = std::any_of(Items.begin(), Items.end(),
                                         [&](const auto& item) { return item.get() == &object; });
@@ -213,16 +227,14 @@ void TPdfArray::Add(TPdfObject& object)
     Items.push_back(TPdfVirtualObject::CreateVirtual(object.ObjectNumber()));
 }
 
-TPdfObject* TPdfArray::ItemAt(int index) const
-{
+TPdfObject* TPdfArray::ItemAt(int index) const {
     if (index < 0 || index >= ItemCount()) ThrowIndexError(index);
     TPdfObject* item = Items[static_cast<std::size_t>(index)].get();
     if (item->ObjectKind() != okVirtual) return item;
     return FObjectMgr ? FObjectMgr->ObjectByNumber(item->ObjectNumber()) : nullptr;
 }
 
-TPdfObject* TPdfArray::FindNameItem(std::string_view name) const
-{
+TPdfObject* TPdfArray::FindNameItem(std::string_view name) const {
     for (int i = 0; i < ItemCount(); ++i) {
         auto* item = dynamic_cast<TPdfName*>(ItemAt(i));
         if (item && item->Value() == name) return item;
@@ -230,8 +242,7 @@ TPdfObject* TPdfArray::FindNameItem(std::string_view name) const
     return nullptr;
 }
 
-bool TPdfArray::RemoveNameItem(std::string_view name)
-{
+bool TPdfArray::RemoveNameItem(std::string_view name) {
     for (std::size_t i = 0; i < Items.size(); ++i) {
         auto* item = dynamic_cast<TPdfName*>(ItemAt(static_cast<int>(i)));
         if (item && item->Value() == name) {
@@ -247,19 +258,18 @@ bool TPdfArray::RemoveNameItem(std::string_view name)
 
 TPdfDictionaryElement::TPdfDictionaryElement(std::string key, std::unique_ptr<TPdfObject> value,
                                              bool isInternal)
-    : FKey(TPdfName::CreateName(std::move(key))), FValue(std::move(value)), FIsInternal(isInternal)
-{
-}
+    : FKey(TPdfName::CreateName(std::move(key))), FValue(std::move(value)),
+      FIsInternal(isInternal) {}
 
-std::unique_ptr<TPdfDictionary> TPdfDictionary::CreateDictionary(TPdfObjectMgr* objectMgr)
-{
+std::unique_ptr<TPdfDictionary> TPdfDictionary::CreateDictionary(TPdfObjectMgr* objectMgr) {
     return std::make_unique<TPdfDictionary>(objectMgr);
 }
 
-std::unique_ptr<TPdfObject> TPdfDictionary::Create() const { return CreateDictionary(FObjectMgr); }
+std::unique_ptr<TPdfObject> TPdfDictionary::Create() const {
+    return CreateDictionary(FObjectMgr);
+}
 
-void TPdfDictionary::WriteValue(TStream& stream)
-{
+void TPdfDictionary::WriteValue(TStream& stream) {
     stream.Write("<<\r\n");
     for (const auto& element : Elements) {
         if (element->IsInternal()) continue;
@@ -271,16 +281,14 @@ void TPdfDictionary::WriteValue(TStream& stream)
     stream.Write(">>");
 }
 
-std::vector<std::unique_ptr<TPdfDictionaryElement>>::const_iterator TPdfDictionary::Find(
-    std::string_view key) const
-{
+std::vector<std::unique_ptr<TPdfDictionaryElement>>::const_iterator
+TPdfDictionary::Find(std::string_view key) const {
     return std::find_if(Elements.begin(), Elements.end(),
                         [&](const auto& element) { return element->Key().Value() == key; });
 }
 
 void TPdfDictionary::Append(std::string_view key, std::unique_ptr<TPdfObject> value,
-                            bool isInternal)
-{
+                            bool isInternal) {
     if (!value) throw EPdfInvalidValue("internal error. wrong object.");
     if (value->ObjectKind() == okIndirect) {
         // The table owns registered objects; only the reference goes in.
@@ -292,46 +300,38 @@ void TPdfDictionary::Append(std::string_view key, std::unique_ptr<TPdfObject> va
         std::make_unique<TPdfDictionaryElement>(std::string(key), std::move(value), isInternal));
 }
 
-void TPdfDictionary::Put(std::string_view key, std::unique_ptr<TPdfObject> value)
-{
+void TPdfDictionary::Put(std::string_view key, std::unique_ptr<TPdfObject> value) {
     Append(key, std::move(value), false);
 }
 
-void TPdfDictionary::Put(std::string_view key, TPdfObject& value)
-{
+void TPdfDictionary::Put(std::string_view key, TPdfObject& value) {
     if (value.ObjectKind() == okDirect) throw EPdfInvalidValue("internal error. wrong object.");
     Append(key, TPdfVirtualObject::CreateVirtual(value.ObjectNumber()), false);
 }
 
-void TPdfDictionary::PutInternal(std::string_view key, std::unique_ptr<TPdfObject> value)
-{
+void TPdfDictionary::PutInternal(std::string_view key, std::unique_ptr<TPdfObject> value) {
     Append(key, std::move(value), true);
 }
 
-void TPdfDictionary::PutInternal(std::string_view key, TPdfObject& value)
-{
+void TPdfDictionary::PutInternal(std::string_view key, TPdfObject& value) {
     if (value.ObjectKind() == okDirect) throw EPdfInvalidValue("internal error. wrong object.");
     Append(key, TPdfVirtualObject::CreateVirtual(value.ObjectNumber()), true);
 }
 
-void TPdfDictionary::PutNumber(std::string_view key, std::int32_t value)
-{
+void TPdfDictionary::PutNumber(std::string_view key, std::int32_t value) {
     Put(key, TPdfNumber::CreateNumber(value));
 }
 
-void TPdfDictionary::PutName(std::string_view key, std::string value)
-{
+void TPdfDictionary::PutName(std::string_view key, std::string value) {
     Put(key, TPdfName::CreateName(std::move(value)));
 }
 
-void TPdfDictionary::Remove(std::string_view key)
-{
+void TPdfDictionary::Remove(std::string_view key) {
     const auto found = Find(key);
     if (found != Elements.end()) Elements.erase(found);
 }
 
-TPdfObject* TPdfDictionary::Lookup(std::string_view key) const
-{
+TPdfObject* TPdfDictionary::Lookup(std::string_view key) const {
     const auto found = Find(key);
     if (found == Elements.end()) return nullptr;
     TPdfObject& value = (*found)->Value();
@@ -339,37 +339,29 @@ TPdfObject* TPdfDictionary::Lookup(std::string_view key) const
     return FObjectMgr ? FObjectMgr->ObjectByNumber(value.ObjectNumber()) : nullptr;
 }
 
-TPdfNumber* TPdfDictionary::LookupNumber(std::string_view key) const
-{
+TPdfNumber* TPdfDictionary::LookupNumber(std::string_view key) const {
     return dynamic_cast<TPdfNumber*>(Lookup(key));
 }
-TPdfReal* TPdfDictionary::LookupReal(std::string_view key) const
-{
+TPdfReal* TPdfDictionary::LookupReal(std::string_view key) const {
     return dynamic_cast<TPdfReal*>(Lookup(key));
 }
-TPdfName* TPdfDictionary::LookupName(std::string_view key) const
-{
+TPdfName* TPdfDictionary::LookupName(std::string_view key) const {
     return dynamic_cast<TPdfName*>(Lookup(key));
 }
-TPdfText* TPdfDictionary::LookupText(std::string_view key) const
-{
+TPdfText* TPdfDictionary::LookupText(std::string_view key) const {
     return dynamic_cast<TPdfText*>(Lookup(key));
 }
-TPdfBoolean* TPdfDictionary::LookupBoolean(std::string_view key) const
-{
+TPdfBoolean* TPdfDictionary::LookupBoolean(std::string_view key) const {
     return dynamic_cast<TPdfBoolean*>(Lookup(key));
 }
-TPdfDictionary* TPdfDictionary::LookupDictionary(std::string_view key) const
-{
+TPdfDictionary* TPdfDictionary::LookupDictionary(std::string_view key) const {
     return dynamic_cast<TPdfDictionary*>(Lookup(key));
 }
-TPdfArray* TPdfDictionary::LookupArray(std::string_view key) const
-{
+TPdfArray* TPdfDictionary::LookupArray(std::string_view key) const {
     return dynamic_cast<TPdfArray*>(Lookup(key));
 }
 
-const TPdfDictionaryElement& TPdfDictionary::ElementAt(int index) const
-{
+const TPdfDictionaryElement& TPdfDictionary::ElementAt(int index) const {
     if (index < 0 || index >= ElementCount()) ThrowIndexError(index);
     return *Elements[static_cast<std::size_t>(index)];
 }
@@ -378,30 +370,26 @@ const TPdfDictionaryElement& TPdfDictionary::ElementAt(int index) const
 
 TPdfStream::TPdfStream(TPdfObjectMgr* objectMgr)
     : FStreamDict(TPdfDictionary::CreateDictionary(objectMgr)),
-      FStreamData(std::make_unique<TMemoryStream>())
-{
+      FStreamData(std::make_unique<TMemoryStream>()) {
     FStreamDict->PutNumber("Length", 0);
     FStreamDict->Put("Filter", TPdfArray::CreateArray(objectMgr));
 }
 
-std::unique_ptr<TPdfStream> TPdfStream::CreateStream(TPdfObjectMgr* objectMgr)
-{
+std::unique_ptr<TPdfStream> TPdfStream::CreateStream(TPdfObjectMgr* objectMgr) {
     return std::make_unique<TPdfStream>(objectMgr);
 }
 
-std::unique_ptr<TPdfObject> TPdfStream::Create() const
-{
+std::unique_ptr<TPdfObject> TPdfStream::Create() const {
     return CreateStream(FStreamDict->ObjectMgr());
 }
 
-std::int64_t TPdfStream::DataSize() const
-{
+std::int64_t TPdfStream::DataSize() const {
     return FSource ? FSource->Size() : static_cast<std::int64_t>(FStreamData->Size());
 }
 
-void TPdfStream::WriteValue(TStream& stream)
-{
-    if (TPdfArray* filter = FStreamDict->LookupArray("Filter")) filter->RemoveNameItem("FlateDecode");
+void TPdfStream::WriteValue(TStream& stream) {
+    if (TPdfArray* filter = FStreamDict->LookupArray("Filter"))
+        filter->RemoveNameItem("FlateDecode");
     if (TPdfNumber* length = FStreamDict->LookupNumber("Length"))
         length->SetValue(static_cast<std::int32_t>(DataSize()));
     FStreamDict->WriteTo(stream);
@@ -414,35 +402,36 @@ void TPdfStream::WriteValue(TStream& stream)
     stream.Write("\nendstream");
 }
 
-std::unique_ptr<TPdfXObject> TPdfXObject::CreateStream(TPdfObjectMgr* objectMgr)
-{
+std::unique_ptr<TPdfXObject> TPdfXObject::CreateStream(TPdfObjectMgr* objectMgr) {
     return std::make_unique<TPdfXObject>(objectMgr);
 }
 
-std::unique_ptr<TPdfObject> TPdfXObject::Create() const
-{
+std::unique_ptr<TPdfObject> TPdfXObject::Create() const {
     return CreateStream(StreamDict().ObjectMgr());
 }
 
-std::unique_ptr<TPdfImage> TPdfImage::CreateStream(TPdfObjectMgr* objectMgr)
-{
+std::unique_ptr<TPdfImage> TPdfImage::CreateStream(TPdfObjectMgr* objectMgr) {
     return std::make_unique<TPdfImage>(objectMgr);
 }
 
-std::unique_ptr<TPdfObject> TPdfImage::Create() const
-{
+std::unique_ptr<TPdfObject> TPdfImage::Create() const {
     return CreateStream(StreamDict().ObjectMgr());
 }
 
-void TPdfBinary::WriteValue(TStream& stream) { stream.Write(FRawData->Memory(), FRawData->Size()); }
-std::unique_ptr<TPdfObject> TPdfBinary::Create() const { return std::make_unique<TPdfBinary>(); }
+void TPdfBinary::WriteValue(TStream& stream) {
+    stream.Write(FRawData->Memory(), FRawData->Size());
+}
+std::unique_ptr<TPdfObject> TPdfBinary::Create() const {
+    return std::make_unique<TPdfBinary>();
+}
 
 // ---------------------------------------------------------------- free routines
 
-void WriteRaw(TStream& stream, std::string_view text) { stream.Write(text); }
+void WriteRaw(TStream& stream, std::string_view text) {
+    stream.Write(text);
+}
 
-std::string EscapeLiteral(std::string_view text)
-{
+std::string EscapeLiteral(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 8);
     for (const char byte : text) {
@@ -456,8 +445,7 @@ std::string EscapeLiteral(std::string_view text)
     return out;
 }
 
-std::string EscapeName(std::string_view name)
-{
+std::string EscapeName(std::string_view name) {
     std::string out;
     out.reserve(name.size());
     for (const char c : name) {
@@ -472,18 +460,18 @@ std::string EscapeName(std::string_view name)
     return out;
 }
 
-std::string HexBytes(std::string_view text)
-{
+std::string HexBytes(std::string_view text) {
     std::string out;
     out.reserve(text.size() * 2);
-    for (const char c : text) AppendHexByte(out, static_cast<unsigned char>(c));
+    for (const char c : text)
+        AppendHexByte(out, static_cast<unsigned char>(c));
     return out;
 }
 
-bool HasMultiByteChar(std::string_view text)
-{
+bool HasMultiByteChar(std::string_view text) {
     switch (ActiveCodePage()) {
-    case TCodePage::cpSingleByte: return false;
+    case TCodePage::cpSingleByte:
+        return false;
     case TCodePage::cpUTF8:
         return std::any_of(text.begin(), text.end(),
                            [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
@@ -496,8 +484,7 @@ bool HasMultiByteChar(std::string_view text)
     return false;
 }
 
-std::string UnicodeHex(std::string_view text)
-{
+std::string UnicodeHex(std::string_view text) {
     const auto units = AnsiToUtf16(text);
     if (!units) return {};
     std::string out;
@@ -509,33 +496,31 @@ std::string UnicodeHex(std::string_view text)
     return out;
 }
 
-std::string UnicodeTextPrefix() { return "FEFF001B" + HexBytes("en") + "001B"; }
+std::string UnicodeTextPrefix() {
+    return "FEFF001B" + HexBytes("en") + "001B";
+}
 
-std::string CurrentPdfDate()
-{
+std::string CurrentPdfDate() {
     const TCivilTime now = CurrentLocalTime();
     return "D:" + ZeroPadded(now.Year, 4) + ZeroPadded(now.Month, 2) + ZeroPadded(now.Day, 2) +
            ZeroPadded(now.Hour, 2) + ZeroPadded(now.Minute, 2) + ZeroPadded(now.Second, 2);
 }
 
-std::string FormatPdfGeneral(double value)
-{
+std::string FormatPdfGeneral(double value) {
     char buffer[64];
     const auto result =
         std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
     return std::string(buffer, result.ptr);
 }
 
-std::string FormatPdfReal(double value)
-{
+std::string FormatPdfReal(double value) {
     // Truncating x*100+0.5 moves negative halves toward zero; that is the
     // rounding every reader of these files has seen, so it stays.
     const auto hundredths = static_cast<std::int64_t>(std::trunc(value * 100.0L + 0.5L));
     return FormatPdfGeneral(static_cast<double>(hundredths) / 100.0);
 }
 
-std::string DictType(const TPdfDictionary& dictionary)
-{
+std::string DictType(const TPdfDictionary& dictionary) {
     const TPdfName* type = dictionary.LookupName("Type");
     return type ? type->Value() : std::string();
 }

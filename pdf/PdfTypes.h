@@ -251,8 +251,8 @@ public:
 
 private:
     void Append(std::string_view key, std::unique_ptr<TPdfObject> value, bool isInternal);
-    std::vector<std::unique_ptr<TPdfDictionaryElement>>::const_iterator Find(
-        std::string_view key) const;
+    std::vector<std::unique_ptr<TPdfDictionaryElement>>::const_iterator
+    Find(std::string_view key) const;
 
     std::vector<std::unique_ptr<TPdfDictionaryElement>> Elements;
     TPdfObjectMgr* FObjectMgr;

@@ -8,8 +8,7 @@
 
 namespace {
 
-std::string NormalisedCharset(std::string_view localeName)
-{
+std::string NormalisedCharset(std::string_view localeName) {
     // "ja_JP.Shift_JIS@euro" -> "shiftjis": the codeset, lower case, without separators.
     const auto dot = localeName.find('.');
     if (dot == std::string_view::npos) return {};
@@ -23,13 +22,11 @@ std::string NormalisedCharset(std::string_view localeName)
     return out;
 }
 
-bool IsOneOf(const std::string& value, std::initializer_list<std::string_view> names)
-{
+bool IsOneOf(const std::string& value, std::initializer_list<std::string_view> names) {
     return std::find(names.begin(), names.end(), value) != names.end();
 }
 
-TCodePage CodePageFromEnvironment()
-{
+TCodePage CodePageFromEnvironment() {
     for (const char* variable : {"LC_ALL", "LC_CTYPE", "LANG"}) {
         const char* value = std::getenv(variable);
         if (value && *value) return CodePageFromLocale(value);
@@ -37,26 +34,27 @@ TCodePage CodePageFromEnvironment()
     return TCodePage::cpSingleByte;
 }
 
-TCodePage& ActiveCodePageRef()
-{
+TCodePage& ActiveCodePageRef() {
     static TCodePage active = CodePageFromEnvironment();
     return active;
 }
 
-const char* IconvName(TCodePage codePage)
-{
+const char* IconvName(TCodePage codePage) {
     switch (codePage) {
-    case TCodePage::cpShiftJIS: return "CP932";
-    case TCodePage::cpGBK: return "CP936";
-    case TCodePage::cpUTF8: return "UTF-8";
-    case TCodePage::cpSingleByte: return "CP1252";
+    case TCodePage::cpShiftJIS:
+        return "CP932";
+    case TCodePage::cpGBK:
+        return "CP936";
+    case TCodePage::cpUTF8:
+        return "UTF-8";
+    case TCodePage::cpSingleByte:
+        return "CP1252";
     }
     return "CP1252";
 }
 
 // One converter per code page, opened on first use and kept for the program's life.
-iconv_t ConverterFor(TCodePage codePage)
-{
+iconv_t ConverterFor(TCodePage codePage) {
     static std::array<iconv_t, 4> converters = [] {
         std::array<iconv_t, 4> none;
         none.fill(reinterpret_cast<iconv_t>(-1));
@@ -68,8 +66,7 @@ iconv_t ConverterFor(TCodePage codePage)
     return converter;
 }
 
-std::optional<std::string> ConvertToUtf16BE(iconv_t converter, std::string_view text)
-{
+std::optional<std::string> ConvertToUtf16BE(iconv_t converter, std::string_view text) {
     iconv(converter, nullptr, nullptr, nullptr, nullptr); // a fresh shift state
     std::string input(text);
     std::string output(text.size() * 4 + 4, '\0');
@@ -87,12 +84,15 @@ std::optional<std::string> ConvertToUtf16BE(iconv_t converter, std::string_view 
 
 } // namespace
 
-TCodePage ActiveCodePage() { return ActiveCodePageRef(); }
+TCodePage ActiveCodePage() {
+    return ActiveCodePageRef();
+}
 
-void SetActiveCodePage(TCodePage codePage) { ActiveCodePageRef() = codePage; }
+void SetActiveCodePage(TCodePage codePage) {
+    ActiveCodePageRef() = codePage;
+}
 
-TCodePage CodePageFromLocale(std::string_view localeName)
-{
+TCodePage CodePageFromLocale(std::string_view localeName) {
     const std::string charset = NormalisedCharset(localeName);
     if (IsOneOf(charset, {"utf8"})) return TCodePage::cpUTF8;
     if (IsOneOf(charset, {"sjis", "shiftjis", "cp932", "windows31j", "mskanji", "ibm943"}))
@@ -101,27 +101,29 @@ TCodePage CodePageFromLocale(std::string_view localeName)
     return TCodePage::cpSingleByte;
 }
 
-void SetActiveCodePageFromEnvironment() { SetActiveCodePage(CodePageFromEnvironment()); }
+void SetActiveCodePageFromEnvironment() {
+    SetActiveCodePage(CodePageFromEnvironment());
+}
 
-bool IsDoubleByteCodePage()
-{
+bool IsDoubleByteCodePage() {
     const TCodePage active = ActiveCodePage();
     return active == TCodePage::cpShiftJIS || active == TCodePage::cpGBK;
 }
 
-bool IsLeadByte(unsigned char byte)
-{
+bool IsLeadByte(unsigned char byte) {
     switch (ActiveCodePage()) {
-    case TCodePage::cpShiftJIS: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
-    case TCodePage::cpGBK: return byte >= 0x81 && byte <= 0xFE;
+    case TCodePage::cpShiftJIS:
+        return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case TCodePage::cpGBK:
+        return byte >= 0x81 && byte <= 0xFE;
     case TCodePage::cpUTF8:
-    case TCodePage::cpSingleByte: return false;
+    case TCodePage::cpSingleByte:
+        return false;
     }
     return false;
 }
 
-TByteType ByteTypeAt(std::string_view text, std::size_t index)
-{
+TByteType ByteTypeAt(std::string_view text, std::size_t index) {
     if (index >= text.size() || text[index] == '\0') return TByteType::btSingleByte;
     // Walking back over the run of lead-range bytes before the index tells
     // where the characters start without scanning the text from its beginning.
@@ -130,11 +132,10 @@ TByteType ByteTypeAt(std::string_view text, std::size_t index)
         ++leadRun;
     if (leadRun % 2 == 1) return TByteType::btTrailByte;
     return IsLeadByte(static_cast<unsigned char>(text[index])) ? TByteType::btLeadByte
-                                                                : TByteType::btSingleByte;
+                                                               : TByteType::btSingleByte;
 }
 
-std::optional<std::u16string> AnsiToUtf16(std::string_view text)
-{
+std::optional<std::u16string> AnsiToUtf16(std::string_view text) {
     const iconv_t converter = ConverterFor(ActiveCodePage());
     if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
     const auto bytes = ConvertToUtf16BE(converter, text);

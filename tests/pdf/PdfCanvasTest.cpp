@@ -8,8 +8,8 @@
 
 namespace {
 
-template <class E> void ExpectFailure(const std::function<void()>& call, const std::string& message)
-{
+template <class E>
+void ExpectFailure(const std::function<void()>& call, const std::string& message) {
     try {
         call();
         ADD_FAILURE() << "no exception, expected: " << message;
@@ -18,8 +18,7 @@ template <class E> void ExpectFailure(const std::function<void()>& call, const s
     }
 }
 
-std::string ValueBytes(TPdfObject& object)
-{
+std::string ValueBytes(TPdfObject& object) {
     TMemoryStream stream;
     object.WriteValue(stream);
     return stream.ToString();
@@ -27,8 +26,7 @@ std::string ValueBytes(TPdfObject& object)
 
 class Canvas : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Doc.NewDocument();
         Doc.AddPage();
         Cv = Doc.GetCanvas();
@@ -37,8 +35,7 @@ protected:
     std::string Content() const { return Cv->Contents()->StreamData().ToString(); }
 
     // Content written by the call, beyond what was there before.
-    std::string Appended(const std::function<void()>& call)
-    {
+    std::string Appended(const std::function<void()>& call) {
         const std::size_t before = Cv->Contents()->StreamData().Size();
         call();
         return Content().substr(before);
@@ -46,8 +43,7 @@ protected:
 
     TPdfDictionary& Resources(std::string_view name) { return *PageResource(*Cv->GetPage(), name); }
 
-    void AddImage(const std::string& name)
-    {
+    void AddImage(const std::string& name) {
         auto image = TPdfImage::CreateStream(Doc.Xref());
         image->StreamDict().PutName("Type", "XObject");
         image->StreamDict().PutName("Subtype", "Image");
@@ -58,8 +54,7 @@ protected:
     TPdfCanvas* Cv = nullptr;
 };
 
-TEST_F(Canvas, NewPageSelectsTheDefaultFont)
-{
+TEST_F(Canvas, NewPageSelectsTheDefaultFont) {
     EXPECT_EQ(Content(), "/F0 10 Tf\n");
     EXPECT_EQ(ValueBytes(Resources("Font")), "<<\r\n/F0 6 0 R\r\n>>");
     const TPdfCanvasAttribute& state = Cv->Attribute();
@@ -72,8 +67,7 @@ TEST_F(Canvas, NewPageSelectsTheDefaultFont)
     EXPECT_EQ(Appended([&] { Cv->SetFont("Arial", 10); }), "");
 }
 
-TEST_F(Canvas, EveryNewPageGetsItsOwnSelection)
-{
+TEST_F(Canvas, EveryNewPageGetsItsOwnSelection) {
     TPdfDictionary* first = Cv->GetPage();
     Doc.AddPage();
     EXPECT_NE(Cv->GetPage(), first);
@@ -82,12 +76,12 @@ TEST_F(Canvas, EveryNewPageGetsItsOwnSelection)
     EXPECT_EQ(Doc.Fonts().size(), 1u);
 }
 
-TEST_F(Canvas, Operators)
-{
+TEST_F(Canvas, Operators) {
     EXPECT_EQ(Appended([&] { Cv->GSave(); }), "q\n");
     EXPECT_EQ(Appended([&] { Cv->GRestore(); }), "Q\n");
     // Negative values move toward zero at the cut.
-    EXPECT_EQ(Appended([&] { Cv->Concat(1, 0, 0, 1, 0.125f, -2.004f); }), "1 0 0 1 0.13 -1.99 cm\n");
+    EXPECT_EQ(Appended([&] { Cv->Concat(1, 0, 0, 1, 0.125f, -2.004f); }),
+              "1 0 0 1 0.13 -1.99 cm\n");
     EXPECT_EQ(Appended([&] { Cv->Rectangle(10, 20.5f, 100, 50); }), "10 20.5 100 50 re\n");
     EXPECT_EQ(Appended([&] { Cv->Clip(); }), "W\n");
     EXPECT_EQ(Appended([&] { Cv->NewPath(); }), "n\n");
@@ -96,8 +90,7 @@ TEST_F(Canvas, Operators)
     EXPECT_EQ(Appended([&] { Cv->WriteString("BT (a) Tj ET\n"); }), "BT (a) Tj ET\n");
 }
 
-TEST_F(Canvas, SetFontAddsResourceOnceAndWritesSelection)
-{
+TEST_F(Canvas, SetFontAddsResourceOnceAndWritesSelection) {
     EXPECT_EQ(Appended([&] { Cv->SetFont("Times-Bold", 12); }), "/F1 12 Tf\n");
     EXPECT_EQ(Appended([&] { Cv->SetFont("Arial", 9); }), "/F0 9 Tf\n");
     EXPECT_EQ(Appended([&] { Cv->SetFont("Times-Bold", 12); }), "/F1 12 Tf\n");
@@ -106,8 +99,7 @@ TEST_F(Canvas, SetFontAddsResourceOnceAndWritesSelection)
                              "CreateFont --InvalidFontName:NoSuchFont");
 }
 
-TEST_F(Canvas, FontSizeIsCheckedAfterTheOperator)
-{
+TEST_F(Canvas, FontSizeIsCheckedAfterTheOperator) {
     const std::size_t before = Content().size();
     ExpectFailure<EPdfInvalidValue>([&] { Cv->SetFont("Times-Roman", 301); },
                                     "SetCharSpace --invalid font size");
@@ -116,8 +108,7 @@ TEST_F(Canvas, FontSizeIsCheckedAfterTheOperator)
     EXPECT_EQ(Cv->Attribute().FontSize(), 10);
 }
 
-TEST_F(Canvas, DrawXObject)
-{
+TEST_F(Canvas, DrawXObject) {
     AddImage("img");
     EXPECT_EQ(Appended([&] { Cv->DrawXObject("img", 10, 20, 100, 50); }),
               "q\n100 0 0 50 10 20 cm\n/img Do\nQ\n");
@@ -126,8 +117,7 @@ TEST_F(Canvas, DrawXObject)
     EXPECT_EQ(ValueBytes(Resources("XObject")), "<<\r\n/img 7 0 R\r\n>>");
 }
 
-TEST_F(Canvas, DrawingAnUnknownXObjectWritesNothing)
-{
+TEST_F(Canvas, DrawingAnUnknownXObjectWritesNothing) {
     AddImage("img");
     const std::string before = Content();
     ExpectFailure<EPdfInvalidValue>([&] { Cv->DrawXObject("Img", 0, 0, 1, 1); },
@@ -138,8 +128,7 @@ TEST_F(Canvas, DrawingAnUnknownXObjectWritesNothing)
     EXPECT_EQ(Resources("XObject").ElementCount(), 0);
 }
 
-TEST_F(Canvas, PageSize)
-{
+TEST_F(Canvas, PageSize) {
     Cv->SetPageHeight(500);
     EXPECT_EQ(ValueBytes(*Cv->GetPage()->Lookup("MediaBox")), "[0 0 596 500 ]");
     Cv->SetPageWidth(300);
@@ -151,8 +140,7 @@ TEST_F(Canvas, PageSize)
                                         "Can not chenge width of this page..");
 }
 
-TEST_F(Canvas, TextStateIsSavedInThePageAndRestored)
-{
+TEST_F(Canvas, TextStateIsSavedInThePageAndRestored) {
     TPdfDictionary* first = Cv->GetPage();
     Cv->SetFont("Times-Italic", 12.5f);
     Cv->Attribute().SetLeading(14.5f);
@@ -163,7 +151,8 @@ TEST_F(Canvas, TextStateIsSavedInThePageAndRestored)
     EXPECT_EQ(Cv->Attribute().FontSize(), 10);
     EXPECT_EQ(Cv->Attribute().Leading(), 0);
 
-    const std::size_t firstLength = static_cast<TPdfStream*>(first->Lookup("Contents"))->StreamData().Size();
+    const std::size_t firstLength =
+        static_cast<TPdfStream*>(first->Lookup("Contents"))->StreamData().Size();
     Cv->SetPage(first);
     const TPdfCanvasAttribute& state = Cv->Attribute();
     EXPECT_EQ(state.Font(), Doc.GetFont("Times-Italic"));
@@ -182,8 +171,7 @@ TEST_F(Canvas, TextStateIsSavedInThePageAndRestored)
     EXPECT_EQ(written.find("_HScalling"), std::string::npos);
 }
 
-TEST_F(Canvas, ClosingTheDocumentDetachesTheCanvas)
-{
+TEST_F(Canvas, ClosingTheDocumentDetachesTheCanvas) {
     Doc.CloseDocument();
     EXPECT_EQ(Cv->Page(), nullptr);
     EXPECT_EQ(Cv->Contents(), nullptr);
@@ -192,8 +180,7 @@ TEST_F(Canvas, ClosingTheDocumentDetachesTheCanvas)
     EXPECT_EQ(Content(), "/F0 10 Tf\n");
 }
 
-TEST(CanvasWithoutDocument, Messages)
-{
+TEST(CanvasWithoutDocument, Messages) {
     TPdfCanvas canvas(nullptr);
     ExpectFailure<EPdfInvalidOperation>([&] { canvas.GetDoc(); }, "ERROR: GetDoc documant is nil.");
     ExpectFailure<EPdfInvalidOperation>([&] { canvas.GetPage(); }, "GetPage --the Page is nil");
@@ -210,8 +197,7 @@ struct SetterCase {
 
 class AttributeSetter : public testing::TestWithParam<SetterCase> {};
 
-TEST_P(AttributeSetter, Bounds)
-{
+TEST_P(AttributeSetter, Bounds) {
     TPdfCanvasAttribute attribute;
     attribute.SetWordSpace(1);
     attribute.SetCharSpace(1);
@@ -236,43 +222,43 @@ constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 INSTANTIATE_TEST_SUITE_P(
     Setters, AttributeSetter,
-    testing::Values(
-        SetterCase{"WordSpaceZero", [](auto& a) { a.SetWordSpace(0); }, true, ""},
-        SetterCase{"WordSpaceLarge", [](auto& a) { a.SetWordSpace(5000); }, true, ""},
-        SetterCase{"WordSpaceNegative", [](auto& a) { a.SetWordSpace(-0.01f); }, false,
-                   "SetWordSpace --invalid word space"},
-        SetterCase{"WordSpaceNaN", [](auto& a) { a.SetWordSpace(kNaN); }, false,
-                   "SetWordSpace --invalid word space"},
-        SetterCase{"CharSpaceLow", [](auto& a) { a.SetCharSpace(-30); }, true, ""},
-        SetterCase{"CharSpaceHigh", [](auto& a) { a.SetCharSpace(300); }, true, ""},
-        SetterCase{"CharSpaceBelow", [](auto& a) { a.SetCharSpace(-30.5f); }, false,
-                   "SetCharSpace --invalid char space"},
-        SetterCase{"CharSpaceAbove", [](auto& a) { a.SetCharSpace(300.5f); }, false,
-                   "SetCharSpace --invalid char space"},
-        SetterCase{"CharSpaceNaN", [](auto& a) { a.SetCharSpace(kNaN); }, false,
-                   "SetCharSpace --invalid char space"},
-        SetterCase{"FontSizeZero", [](auto& a) { a.SetFontSize(0); }, true, ""},
-        SetterCase{"FontSizeHigh", [](auto& a) { a.SetFontSize(300); }, true, ""},
-        SetterCase{"FontSizeNegative", [](auto& a) { a.SetFontSize(-1); }, false,
-                   "SetCharSpace --invalid font size"},
-        SetterCase{"FontSizeAbove", [](auto& a) { a.SetFontSize(301); }, false,
-                   "SetCharSpace --invalid font size"},
-        SetterCase{"FontSizeNaN", [](auto& a) { a.SetFontSize(kNaN); }, false,
-                   "SetCharSpace --invalid font size"},
-        SetterCase{"ScalingLow", [](auto& a) { a.SetHorizontalScaling(10); }, true, ""},
-        SetterCase{"ScalingHigh", [](auto& a) { a.SetHorizontalScaling(300); }, true, ""},
-        SetterCase{"ScalingBelow", [](auto& a) { a.SetHorizontalScaling(9); }, false,
-                   "SetHorizontalScaling --invalid font size"},
-        SetterCase{"ScalingAbove", [](auto& a) { a.SetHorizontalScaling(301); }, false,
-                   "SetHorizontalScaling --invalid font size"},
-        SetterCase{"LeadingZero", [](auto& a) { a.SetLeading(0); }, true, ""},
-        SetterCase{"LeadingHigh", [](auto& a) { a.SetLeading(300); }, true, ""},
-        SetterCase{"LeadingNegative", [](auto& a) { a.SetLeading(-1); }, false,
-                   "SetLeading --invalid font size"},
-        SetterCase{"LeadingAbove", [](auto& a) { a.SetLeading(300.01f); }, false,
-                   "SetLeading --invalid font size"},
-        SetterCase{"LeadingNaN", [](auto& a) { a.SetLeading(kNaN); }, false,
-                   "SetLeading --invalid font size"}),
+    testing::Values(SetterCase{"WordSpaceZero", [](auto& a) { a.SetWordSpace(0); }, true, ""},
+                    SetterCase{"WordSpaceLarge", [](auto& a) { a.SetWordSpace(5000); }, true, ""},
+                    SetterCase{"WordSpaceNegative", [](auto& a) { a.SetWordSpace(-0.01f); }, false,
+                               "SetWordSpace --invalid word space"},
+                    SetterCase{"WordSpaceNaN", [](auto& a) { a.SetWordSpace(kNaN); }, false,
+                               "SetWordSpace --invalid word space"},
+                    SetterCase{"CharSpaceLow", [](auto& a) { a.SetCharSpace(-30); }, true, ""},
+                    SetterCase{"CharSpaceHigh", [](auto& a) { a.SetCharSpace(300); }, true, ""},
+                    SetterCase{"CharSpaceBelow", [](auto& a) { a.SetCharSpace(-30.5f); }, false,
+                               "SetCharSpace --invalid char space"},
+                    SetterCase{"CharSpaceAbove", [](auto& a) { a.SetCharSpace(300.5f); }, false,
+                               "SetCharSpace --invalid char space"},
+                    SetterCase{"CharSpaceNaN", [](auto& a) { a.SetCharSpace(kNaN); }, false,
+                               "SetCharSpace --invalid char space"},
+                    SetterCase{"FontSizeZero", [](auto& a) { a.SetFontSize(0); }, true, ""},
+                    SetterCase{"FontSizeHigh", [](auto& a) { a.SetFontSize(300); }, true, ""},
+                    SetterCase{"FontSizeNegative", [](auto& a) { a.SetFontSize(-1); }, false,
+                               "SetCharSpace --invalid font size"},
+                    SetterCase{"FontSizeAbove", [](auto& a) { a.SetFontSize(301); }, false,
+                               "SetCharSpace --invalid font size"},
+                    SetterCase{"FontSizeNaN", [](auto& a) { a.SetFontSize(kNaN); }, false,
+                               "SetCharSpace --invalid font size"},
+                    SetterCase{"ScalingLow", [](auto& a) { a.SetHorizontalScaling(10); }, true, ""},
+                    SetterCase{"ScalingHigh", [](auto& a) { a.SetHorizontalScaling(300); }, true,
+                               ""},
+                    SetterCase{"ScalingBelow", [](auto& a) { a.SetHorizontalScaling(9); }, false,
+                               "SetHorizontalScaling --invalid font size"},
+                    SetterCase{"ScalingAbove", [](auto& a) { a.SetHorizontalScaling(301); }, false,
+                               "SetHorizontalScaling --invalid font size"},
+                    SetterCase{"LeadingZero", [](auto& a) { a.SetLeading(0); }, true, ""},
+                    SetterCase{"LeadingHigh", [](auto& a) { a.SetLeading(300); }, true, ""},
+                    SetterCase{"LeadingNegative", [](auto& a) { a.SetLeading(-1); }, false,
+                               "SetLeading --invalid font size"},
+                    SetterCase{"LeadingAbove", [](auto& a) { a.SetLeading(300.01f); }, false,
+                               "SetLeading --invalid font size"},
+                    SetterCase{"LeadingNaN", [](auto& a) { a.SetLeading(kNaN); }, false,
+                               "SetLeading --invalid font size"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 } // namespace

@@ -20,30 +20,26 @@ public:
     ~FixedClock() { SetFixedClock(std::nullopt); }
 };
 
-std::string Saved(TPdfDoc& doc)
-{
+std::string Saved(TPdfDoc& doc) {
     TMemoryStream stream;
     doc.SaveToStream(stream);
     return stream.ToString();
 }
 
-std::string ObjectBytes(TPdfDoc& doc, int number)
-{
+std::string ObjectBytes(TPdfDoc& doc, int number) {
     TMemoryStream stream;
     doc.Xref()->ObjectByNumber(number)->WriteIndirect(stream);
     return stream.ToString();
 }
 
-std::string ValueBytes(TPdfObject& object)
-{
+std::string ValueBytes(TPdfObject& object) {
     TMemoryStream stream;
     object.WriteValue(stream);
     return stream.ToString();
 }
 
 // A stream marked as an image XObject, as the image converters make them.
-std::unique_ptr<TPdfImage> NewImage(TPdfObjectMgr* mgr, std::string_view data = "img")
-{
+std::unique_ptr<TPdfImage> NewImage(TPdfObjectMgr* mgr, std::string_view data = "img") {
     auto image = TPdfImage::CreateStream(mgr);
     image->StreamDict().PutName("Type", "XObject");
     image->StreamDict().PutName("Subtype", "Image");
@@ -51,14 +47,12 @@ std::unique_ptr<TPdfImage> NewImage(TPdfObjectMgr* mgr, std::string_view data = 
     return image;
 }
 
-std::string GoldenPath(const std::string& name)
-{
+std::string GoldenPath(const std::string& name) {
     return std::string(PICTOBIND_SOURCE_DIR) + "/tests/pdf/golden/" + name;
 }
 
 // Compares with the stored file; PICTOBIND_UPDATE_GOLDEN=1 rewrites it instead.
-void ExpectGolden(const std::string& name, const std::string& pdf)
-{
+void ExpectGolden(const std::string& name, const std::string& pdf) {
     const std::string masked = testsupport::MaskDates(pdf);
     if (std::getenv("PICTOBIND_UPDATE_GOLDEN")) {
         testsupport::WriteFile(GoldenPath(name), masked);
@@ -67,8 +61,8 @@ void ExpectGolden(const std::string& name, const std::string& pdf)
     EXPECT_EQ(masked, testsupport::ReadFile(GoldenPath(name))) << name;
 }
 
-template <class E> void ExpectFailure(const std::function<void()>& call, const std::string& message)
-{
+template <class E>
+void ExpectFailure(const std::function<void()>& call, const std::string& message) {
     try {
         call();
         ADD_FAILURE() << "no exception, expected: " << message;
@@ -86,8 +80,7 @@ struct FailureCase {
 
 class ClosedDocument : public testing::TestWithParam<FailureCase> {};
 
-TEST_P(ClosedDocument, Refuses)
-{
+TEST_P(ClosedDocument, Refuses) {
     TPdfDoc doc;
     const FailureCase& failure = GetParam();
     if (failure.InvalidOperation) {
@@ -100,41 +93,38 @@ TEST_P(ClosedDocument, Refuses)
 
 INSTANTIATE_TEST_SUITE_P(
     Messages, ClosedDocument,
-    testing::Values(
-        FailureCase{"GetCanvas", [](TPdfDoc& d) { d.GetCanvas(); }, true,
-                    "GetCanvas --Document is null"},
-        FailureCase{"GetInfo", [](TPdfDoc& d) { d.GetInfo(); }, true,
-                    "GetInfo --this method can not use this state.."},
-        FailureCase{"GetRoot", [](TPdfDoc& d) { d.GetRoot(); }, true,
-                    "GetRoot --this method can not use this state.."},
-        FailureCase{"GetOutlineRoot", [](TPdfDoc& d) { d.GetOutlineRoot(); }, true,
-                    "GetOutlineRoot --document is null.."},
-        FailureCase{"GetFont", [](TPdfDoc& d) { d.GetFont("Arial"); }, true,
-                    "GetFont --document is null."},
-        FailureCase{"AddPage", [](TPdfDoc& d) { d.AddPage(); }, true,
-                    "AddPage --current pages null."},
-        FailureCase{"SaveToStream",
-                    [](TPdfDoc& d) {
-                        TMemoryStream s;
-                        d.SaveToStream(s);
-                    },
-                    true, "SaveToStream --there is no document to save."},
-        FailureCase{"CreateDestination", [](TPdfDoc& d) { d.CreateDestination(); }, true,
-                    "TPdfDestination --cannot destination object."},
-        FailureCase{"AddImage", [](TPdfDoc& d) { d.AddImage("a", NewImage(nullptr)); }, true,
-                    "AddImage --document is null."}),
+    testing::Values(FailureCase{"GetCanvas", [](TPdfDoc& d) { d.GetCanvas(); }, true,
+                                "GetCanvas --Document is null"},
+                    FailureCase{"GetInfo", [](TPdfDoc& d) { d.GetInfo(); }, true,
+                                "GetInfo --this method can not use this state.."},
+                    FailureCase{"GetRoot", [](TPdfDoc& d) { d.GetRoot(); }, true,
+                                "GetRoot --this method can not use this state.."},
+                    FailureCase{"GetOutlineRoot", [](TPdfDoc& d) { d.GetOutlineRoot(); }, true,
+                                "GetOutlineRoot --document is null.."},
+                    FailureCase{"GetFont", [](TPdfDoc& d) { d.GetFont("Arial"); }, true,
+                                "GetFont --document is null."},
+                    FailureCase{"AddPage", [](TPdfDoc& d) { d.AddPage(); }, true,
+                                "AddPage --current pages null."},
+                    FailureCase{"SaveToStream",
+                                [](TPdfDoc& d) {
+                                    TMemoryStream s;
+                                    d.SaveToStream(s);
+                                },
+                                true, "SaveToStream --there is no document to save."},
+                    FailureCase{"CreateDestination", [](TPdfDoc& d) { d.CreateDestination(); },
+                                true, "TPdfDestination --cannot destination object."},
+                    FailureCase{"AddImage", [](TPdfDoc& d) { d.AddImage("a", NewImage(nullptr)); },
+                                true, "AddImage --document is null."}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(PdfDoc, CloseDocumentOnAClosedDocumentDoesNothing)
-{
+TEST(PdfDoc, CloseDocumentOnAClosedDocumentDoesNothing) {
     TPdfDoc doc;
     doc.CloseDocument();
     EXPECT_FALSE(doc.IsOpen());
     EXPECT_EQ(doc.Xref(), nullptr);
 }
 
-TEST(PdfDoc, SavingWithoutPageWritesNothing)
-{
+TEST(PdfDoc, SavingWithoutPageWritesNothing) {
     TPdfDoc doc;
     doc.NewDocument();
     TMemoryStream stream;
@@ -143,8 +133,7 @@ TEST(PdfDoc, SavingWithoutPageWritesNothing)
     EXPECT_EQ(stream.Size(), 0u);
 }
 
-TEST(PdfDoc, SkeletonEntryOrders)
-{
+TEST(PdfDoc, SkeletonEntryOrders) {
     TPdfDoc doc;
     doc.NewDocument();
     EXPECT_EQ(ValueBytes(*doc.GetRoot()->Data()), "<<\r\n/Type /Catalog\r\n/Pages 3 0 R\r\n>>");
@@ -155,8 +144,7 @@ TEST(PdfDoc, SkeletonEntryOrders)
               "3 0 obj\r\n<<\r\n/Type /Pages\r\n/Kids []\r\n/Count 0\r\n>>\r\nendobj\r\n");
 }
 
-TEST(PdfDoc, OnePageObjectNumbers)
-{
+TEST(PdfDoc, OnePageObjectNumbers) {
     TPdfDoc doc;
     doc.NewDocument();
     doc.AddPage();
@@ -176,8 +164,7 @@ TEST(PdfDoc, OnePageObjectNumbers)
               std::string::npos);
 }
 
-TEST(PdfDoc, OutlinesShiftTheNumbers)
-{
+TEST(PdfDoc, OutlinesShiftTheNumbers) {
     TPdfDoc doc;
     doc.SetUseOutlines(true);
     doc.NewDocument();
@@ -187,16 +174,14 @@ TEST(PdfDoc, OutlinesShiftTheNumbers)
               "<<\r\n/Type /Catalog\r\n/Outlines 2 0 R\r\n/Pages 4 0 R\r\n>>");
 }
 
-TEST(PdfDoc, OutlineRootNeedsOutlineMode)
-{
+TEST(PdfDoc, OutlineRootNeedsOutlineMode) {
     TPdfDoc doc;
     doc.NewDocument();
     ExpectFailure<EPdfInvalidOperation>([&] { doc.GetOutlineRoot(); },
                                         "GetOutlineRoot --not use outline mode..");
 }
 
-TEST(PdfDoc, NewDocumentStartsOver)
-{
+TEST(PdfDoc, NewDocumentStartsOver) {
     TPdfDoc doc;
     doc.NewDocument();
     doc.AddPage();
@@ -214,8 +199,7 @@ TEST(PdfDoc, NewDocumentStartsOver)
     EXPECT_EQ(testsupport::PdfLayoutFault(Saved(doc)), "");
 }
 
-TEST(PdfDoc, AddPageAfterCloseFails)
-{
+TEST(PdfDoc, AddPageAfterCloseFails) {
     TPdfDoc doc;
     doc.NewDocument();
     doc.AddPage();
@@ -223,8 +207,7 @@ TEST(PdfDoc, AddPageAfterCloseFails)
     ExpectFailure<EPdfInvalidOperation>([&] { doc.AddPage(); }, "AddPage --current pages null.");
 }
 
-TEST(PdfDoc, FontsByName)
-{
+TEST(PdfDoc, FontsByName) {
     TPdfDoc doc;
     doc.NewDocument();
     TPdfFont* arial = doc.GetFont("Arial");
@@ -241,8 +224,7 @@ TEST(PdfDoc, FontsByName)
     EXPECT_EQ(doc.Fonts().size(), 3u);
 }
 
-TEST(PdfDoc, ImagesByName)
-{
+TEST(PdfDoc, ImagesByName) {
     TPdfDoc doc;
     doc.NewDocument();
     doc.AddPage();
@@ -270,8 +252,7 @@ TEST(PdfDoc, ImagesByName)
     EXPECT_EQ(doc.Xref()->EntryCount(), 8);
 }
 
-TEST(PdfDoc, RegisterXObjectMessages)
-{
+TEST(PdfDoc, RegisterXObjectMessages) {
     TPdfDoc doc;
     doc.NewDocument();
     ExpectFailure<EPdfInvalidValue>([&] { doc.RegisterXObject(nullptr, "x"); },
@@ -300,8 +281,7 @@ TEST(PdfDoc, RegisterXObjectMessages)
     EXPECT_EQ(doc.XObjects()->ItemCount(), 1);
 }
 
-TEST(PdfDoc, UsualProgramNumbering)
-{
+TEST(PdfDoc, UsualProgramNumbering) {
     TPdfDoc doc;
     doc.NewDocument();
     const int pages = 4;
@@ -320,8 +300,7 @@ TEST(PdfDoc, UsualProgramNumbering)
     EXPECT_NE(pdf.find("/Size " + std::to_string(3 * pages + 5) + "\r\n"), std::string::npos);
 }
 
-TEST(PdfDoc, SavingTwiceRewritesFromTheStart)
-{
+TEST(PdfDoc, SavingTwiceRewritesFromTheStart) {
     TPdfDoc doc;
     doc.NewDocument();
     doc.AddPage();
@@ -337,7 +316,8 @@ TEST(PdfDoc, SavingTwiceRewritesFromTheStart)
         FixedClock clock({2025, 1, 1, 0, 0, 0});
         doc.SaveToStream(stream);
     }
-    const std::string second = stream.ToString().substr(0, static_cast<std::size_t>(stream.Position()));
+    const std::string second =
+        stream.ToString().substr(0, static_cast<std::size_t>(stream.Position()));
     EXPECT_EQ(testsupport::PdfLayoutFault(first), "");
     EXPECT_EQ(testsupport::PdfLayoutFault(second), "");
     EXPECT_NE(first.find("/ModDate (D:20240101000000)"), std::string::npos);
@@ -350,9 +330,9 @@ TEST(PdfDoc, SavingTwiceRewritesFromTheStart)
 class TFullStream : public TMemoryStream {
 public:
     explicit TFullStream(std::size_t room) : Room(room) {}
-    void Write(const void* data, std::size_t count) override
-    {
-        if (Size() + count > Room) throw EWriteError("Cannot write file \"full\": No space left on device");
+    void Write(const void* data, std::size_t count) override {
+        if (Size() + count > Room)
+            throw EWriteError("Cannot write file \"full\": No space left on device");
         TMemoryStream::Write(data, count);
     }
     using TStream::Write;
@@ -361,8 +341,7 @@ private:
     std::size_t Room;
 };
 
-TEST(PdfDoc, WriteErrorsReachTheCaller)
-{
+TEST(PdfDoc, WriteErrorsReachTheCaller) {
     TPdfDoc doc;
     doc.NewDocument();
     doc.AddPage();
@@ -373,8 +352,7 @@ TEST(PdfDoc, WriteErrorsReachTheCaller)
     EXPECT_TRUE(doc.IsOpen());
 }
 
-TEST(PdfDoc, InfoAndCatalogEntryOrders)
-{
+TEST(PdfDoc, InfoAndCatalogEntryOrders) {
     FixedClock clock(kMade);
     TPdfDoc doc;
     doc.NewDocument();
@@ -400,8 +378,7 @@ TEST(PdfDoc, InfoAndCatalogEntryOrders)
               "/PageMode /UseThumbs\r\n>>");
 }
 
-TEST(PdfDoc, GoldenOnePage)
-{
+TEST(PdfDoc, GoldenOnePage) {
     FixedClock clock(kMade);
     TPdfDoc doc;
     doc.NewDocument();
@@ -419,8 +396,7 @@ TEST(PdfDoc, GoldenOnePage)
     ExpectGolden("one-page.pdf", pdf);
 }
 
-TEST(PdfDoc, GoldenOutlines)
-{
+TEST(PdfDoc, GoldenOutlines) {
     FixedClock clock(kMade);
     TPdfDoc doc;
     doc.SetUseOutlines(true);

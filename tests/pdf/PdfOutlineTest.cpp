@@ -9,8 +9,8 @@
 
 namespace {
 
-template <class E> void ExpectFailure(const std::function<void()>& call, const std::string& message)
-{
+template <class E>
+void ExpectFailure(const std::function<void()>& call, const std::string& message) {
     try {
         call();
         ADD_FAILURE() << "no exception, expected: " << message;
@@ -19,19 +19,19 @@ template <class E> void ExpectFailure(const std::function<void()>& call, const s
     }
 }
 
-std::string ValueBytes(TPdfObject& object)
-{
+std::string ValueBytes(TPdfObject& object) {
     TMemoryStream stream;
     object.WriteValue(stream);
     return stream.ToString();
 }
 
-std::string ValueBytes(std::unique_ptr<TPdfArray> array) { return ValueBytes(*array); }
+std::string ValueBytes(std::unique_ptr<TPdfArray> array) {
+    return ValueBytes(*array);
+}
 
 class OpenDocument : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         Doc.SetUseOutlines(true);
         Doc.NewDocument();
         Doc.AddPage(); // object 5 with outlines
@@ -41,8 +41,7 @@ protected:
 
 // ---------------------------------------------------------------- destinations
 
-TEST_F(OpenDocument, NewDestination)
-{
+TEST_F(OpenDocument, NewDestination) {
     TPdfDestination* dest = Doc.CreateDestination();
     EXPECT_EQ(dest->Page(), Doc.GetCanvas()->GetPage());
     EXPECT_EQ(ValueBytes(dest->GetValue()), "[5 0 R /XYZ 0 0 1 ]");
@@ -61,8 +60,7 @@ struct DestinationCase {
 class DestinationArray : public OpenDocument,
                          public testing::WithParamInterface<DestinationCase> {};
 
-TEST_P(DestinationArray, ValuesFollowTheType)
-{
+TEST_P(DestinationArray, ValuesFollowTheType) {
     TPdfDestination* dest = Doc.CreateDestination();
     dest->SetDestinationType(GetParam().Type);
     dest->SetElement(TPdfDestination::Left, 10);
@@ -72,19 +70,17 @@ TEST_P(DestinationArray, ValuesFollowTheType)
     EXPECT_EQ(ValueBytes(dest->GetValue()), GetParam().Expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Types, DestinationArray,
-    testing::Values(DestinationCase{dtXYZ, "[5 0 R /XYZ 10 20 1 ]"},
-                    DestinationCase{dtFit, "[5 0 R /Fit ]"},
-                    DestinationCase{dtFitH, "[5 0 R /FitH 20 ]"},
-                    DestinationCase{dtFitV, "[5 0 R /FitV 10 ]"},
-                    DestinationCase{dtFitR, "[5 0 R /FitR 10 null 30 20 ]"},
-                    DestinationCase{dtFitB, "[5 0 R /FitB ]"},
-                    DestinationCase{dtFitBH, "[5 0 R /FitBH 20 ]"},
-                    DestinationCase{dtFitBV, "[5 0 R /FitBV 10 ]"}));
+INSTANTIATE_TEST_SUITE_P(Types, DestinationArray,
+                         testing::Values(DestinationCase{dtXYZ, "[5 0 R /XYZ 10 20 1 ]"},
+                                         DestinationCase{dtFit, "[5 0 R /Fit ]"},
+                                         DestinationCase{dtFitH, "[5 0 R /FitH 20 ]"},
+                                         DestinationCase{dtFitV, "[5 0 R /FitV 10 ]"},
+                                         DestinationCase{dtFitR, "[5 0 R /FitR 10 null 30 20 ]"},
+                                         DestinationCase{dtFitB, "[5 0 R /FitB ]"},
+                                         DestinationCase{dtFitBH, "[5 0 R /FitBH 20 ]"},
+                                         DestinationCase{dtFitBV, "[5 0 R /FitBV 10 ]"}));
 
-TEST_F(OpenDocument, ZoomBounds)
-{
+TEST_F(OpenDocument, ZoomBounds) {
     TPdfDestination* dest = Doc.CreateDestination();
     dest->SetZoom(10);
     EXPECT_EQ(dest->Zoom(), 10);
@@ -97,8 +93,7 @@ TEST_F(OpenDocument, ZoomBounds)
     EXPECT_EQ(dest->Zoom(), 0);
 }
 
-TEST_F(OpenDocument, PageHeight)
-{
+TEST_F(OpenDocument, PageHeight) {
     TPdfDestination* dest = Doc.CreateDestination();
     EXPECT_EQ(dest->GetPageHeight(), 842);
     Doc.GetCanvas()->SetPageHeight(500);
@@ -107,8 +102,7 @@ TEST_F(OpenDocument, PageHeight)
     EXPECT_EQ(dest->GetPageHeight(), Doc.NewPageHeight());
 }
 
-TEST(PdfDestination, NeedsAnOpenDocumentWithAPage)
-{
+TEST(PdfDestination, NeedsAnOpenDocumentWithAPage) {
     ExpectFailure<EPdfInvalidOperation>([] { TPdfDestination dest(nullptr); },
                                         "TPdfDestination --cannot destination object.");
     TPdfDoc doc;
@@ -129,8 +123,7 @@ private:
     int& Freed;
 };
 
-TEST(PdfDestination, DocumentFreesDestinationsAndTheirWrappers)
-{
+TEST(PdfDestination, DocumentFreesDestinationsAndTheirWrappers) {
     int freed = 0;
     TPdfDoc doc;
     doc.SetUseOutlines(true);
@@ -145,16 +138,14 @@ TEST(PdfDestination, DocumentFreesDestinationsAndTheirWrappers)
 
 // ---------------------------------------------------------------- outlines
 
-TEST_F(OpenDocument, EmptyOutlineRoot)
-{
+TEST_F(OpenDocument, EmptyOutlineRoot) {
     TPdfOutlineRoot* root = Doc.GetOutlineRoot();
     root->Save();
     EXPECT_EQ(ValueBytes(*root->Data()), "<<\r\n/Type /Outlines\r\n/Count 0\r\n>>");
     EXPECT_TRUE(root->Opened());
 }
 
-TEST_F(OpenDocument, ClosedEntryWritesNegativeCount)
-{
+TEST_F(OpenDocument, ClosedEntryWritesNegativeCount) {
     TPdfOutlineEntry* entry = TPdfOutlineEntry::CreateEntry(Doc.GetOutlineRoot());
     entry->SetCount(3);
     entry->SetTitle("Closed");
@@ -165,8 +156,7 @@ TEST_F(OpenDocument, ClosedEntryWritesNegativeCount)
     EXPECT_EQ(entry->Parent(), Doc.GetOutlineRoot());
 }
 
-TEST_F(OpenDocument, CreateEntryWithoutParentFails)
-{
+TEST_F(OpenDocument, CreateEntryWithoutParentFails) {
     const int objects = Doc.Xref()->EntryCount();
     try {
         TPdfOutlineEntry::CreateEntry(nullptr);
@@ -179,8 +169,7 @@ TEST_F(OpenDocument, CreateEntryWithoutParentFails)
     EXPECT_EQ(Doc.Xref()->EntryCount(), objects);
 }
 
-TEST_F(OpenDocument, AddChildLinksSiblingsAndParent)
-{
+TEST_F(OpenDocument, AddChildLinksSiblingsAndParent) {
     TPdfOutlineRoot* root = Doc.GetOutlineRoot();
     TPdfDestination* dest = Doc.CreateDestination();
     TPdfOutlineEntry* a = root->AddChild("A", dest, true);
@@ -203,8 +192,7 @@ TEST_F(OpenDocument, AddChildLinksSiblingsAndParent)
     const int cNumber = c->Data()->ObjectNumber();
     auto ref = [](int n) { return std::to_string(n) + " 0 R"; };
     EXPECT_EQ(ValueBytes(*root->Data()), "<<\r\n/Type /Outlines\r\n/Count 3\r\n/First " +
-                                             ref(aNumber) + "\r\n/Last " + ref(cNumber) +
-                                             "\r\n>>");
+                                             ref(aNumber) + "\r\n/Last " + ref(cNumber) + "\r\n>>");
     EXPECT_EQ(ValueBytes(*b->Data()), "<<\r\n/Parent " + ref(rootNumber) +
                                           "\r\n/Count 0\r\n/Title (B)\r\n/Prev " + ref(aNumber) +
                                           "\r\n/Next " + ref(cNumber) + "\r\n>>");
@@ -214,8 +202,7 @@ TEST_F(OpenDocument, AddChildLinksSiblingsAndParent)
                                           ref(bNumber) + "\r\n>>");
 }
 
-TEST_F(OpenDocument, CountsFollowOpenedItems)
-{
+TEST_F(OpenDocument, CountsFollowOpenedItems) {
     TPdfOutlineRoot* root = Doc.GetOutlineRoot();
     TPdfOutlineEntry* open = root->AddChild("open", nullptr, true);
     TPdfOutlineEntry* closed = root->AddChild("closed", nullptr, false);
@@ -249,12 +236,12 @@ TEST_F(OpenDocument, CountsFollowOpenedItems)
     EXPECT_NE(ValueBytes(*closed->Data()).find("/Count 2\r\n"), std::string::npos);
 }
 
-TEST_F(OpenDocument, LongListOfItemsSaves)
-{
+TEST_F(OpenDocument, LongListOfItemsSaves) {
     // Saving walks the siblings; a deep chain of calls would overflow the stack here.
     TPdfOutlineRoot* root = Doc.GetOutlineRoot();
     const int items = 100000;
-    for (int i = 0; i < items; ++i) root->AddChild("item");
+    for (int i = 0; i < items; ++i)
+        root->AddChild("item");
     root->Save();
     EXPECT_EQ(root->Count(), items);
     EXPECT_NE(root->Last()->Data()->Lookup("Prev"), nullptr);
@@ -263,8 +250,7 @@ TEST_F(OpenDocument, LongListOfItemsSaves)
 
 // ---------------------------------------------------------------- catalog
 
-TEST_F(OpenDocument, PageLayoutKeepsItsPlace)
-{
+TEST_F(OpenDocument, PageLayoutKeepsItsPlace) {
     TPdfCatalog* catalog = Doc.GetRoot();
     catalog->SetPageLayout(plOneColumn);
     catalog->SetPageMode(pmFullScreen);
@@ -275,8 +261,7 @@ TEST_F(OpenDocument, PageLayoutKeepsItsPlace)
               "/PageLayout /TwoColumnRight\r\n/PageMode /UseOutlines\r\n>>");
 }
 
-TEST_F(OpenDocument, NonFullScreenPageMode)
-{
+TEST_F(OpenDocument, NonFullScreenPageMode) {
     TPdfCatalog* catalog = Doc.GetRoot();
     catalog->SetNonFullScreenPageMode(pmUseOutlines);
     EXPECT_EQ(ValueBytes(*catalog->Data()->Lookup("ViewerPreferences")),
@@ -288,14 +273,12 @@ TEST_F(OpenDocument, NonFullScreenPageMode)
     EXPECT_EQ(ValueBytes(*catalog->Data()->Lookup("ViewerPreferences")), "<<\r\n>>");
 }
 
-TEST_F(OpenDocument, FullScreenOnAFreshCatalogLeavesAnEmptyPreferenceDictionary)
-{
+TEST_F(OpenDocument, FullScreenOnAFreshCatalogLeavesAnEmptyPreferenceDictionary) {
     Doc.GetRoot()->SetNonFullScreenPageMode(pmUseNone);
     EXPECT_EQ(ValueBytes(*Doc.GetRoot()->Data()->Lookup("ViewerPreferences")), "<<\r\n>>");
 }
 
-TEST_F(OpenDocument, ViewerPreferences)
-{
+TEST_F(OpenDocument, ViewerPreferences) {
     TPdfCatalog* catalog = Doc.GetRoot();
     catalog->SetViewerPreference({});
     EXPECT_EQ(catalog->Data()->Lookup("ViewerPreferences"), nullptr);
@@ -312,16 +295,14 @@ TEST_F(OpenDocument, ViewerPreferences)
     EXPECT_EQ(all.AsBits(), 0x1F);
 }
 
-TEST_F(OpenDocument, SetPagesTakesOnlyAPageTree)
-{
+TEST_F(OpenDocument, SetPagesTakesOnlyAPageTree) {
     TPdfCatalog* catalog = Doc.GetRoot();
     TPdfDictionary* pages = catalog->Data()->LookupDictionary("Pages");
     catalog->SetPages(*Doc.GetCanvas()->GetPage());
     EXPECT_EQ(catalog->Data()->LookupDictionary("Pages"), pages);
 }
 
-TEST_F(OpenDocument, OpenActionIsWrittenAtSavingOrRemoved)
-{
+TEST_F(OpenDocument, OpenActionIsWrittenAtSavingOrRemoved) {
     TPdfCatalog* catalog = Doc.GetRoot();
     catalog->Data()->PutName("OpenAction", "ByHand");
     TMemoryStream out;
@@ -341,8 +322,7 @@ TEST_F(OpenDocument, OpenActionIsWrittenAtSavingOrRemoved)
 
 class CodePageScope {
 public:
-    explicit CodePageScope(TCodePage codePage) : Saved(ActiveCodePage())
-    {
+    explicit CodePageScope(TCodePage codePage) : Saved(ActiveCodePage()) {
         SetActiveCodePage(codePage);
     }
     ~CodePageScope() { SetActiveCodePage(Saved); }
@@ -351,8 +331,7 @@ private:
     TCodePage Saved;
 };
 
-TEST_F(OpenDocument, TitlesFollowTheCodePage)
-{
+TEST_F(OpenDocument, TitlesFollowTheCodePage) {
     TPdfInfo* info = Doc.GetInfo();
     {
         CodePageScope scope(TCodePage::cpShiftJIS);
@@ -368,8 +347,7 @@ TEST_F(OpenDocument, TitlesFollowTheCodePage)
     }
 }
 
-TEST_F(OpenDocument, DatesAreTheTimeOfTheCall)
-{
+TEST_F(OpenDocument, DatesAreTheTimeOfTheCall) {
     SetFixedClock(TCivilTime{2030, 12, 31, 23, 59, 58});
     Doc.GetInfo()->SetCreationDate(-1000.0);
     SetFixedClock(std::nullopt);

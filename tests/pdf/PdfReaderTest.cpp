@@ -15,15 +15,13 @@ namespace {
 
 using testsupport::RunCommand;
 
-void SaveTo(TPdfDoc& doc, const std::string& path)
-{
+void SaveTo(TPdfDoc& doc, const std::string& path) {
     auto file = TFileStream::Create(path);
     doc.SaveToStream(file);
     file.Close();
 }
 
-void ExpectQpdfClean(const std::string& path)
-{
+void ExpectQpdfClean(const std::string& path) {
     const auto result = RunCommand({"qpdf", "--check", path});
     EXPECT_EQ(result.ExitCode, 0) << result.Output;
     EXPECT_NE(result.Output.find("No syntax or stream encoding errors found"), std::string::npos)
@@ -32,8 +30,7 @@ void ExpectQpdfClean(const std::string& path)
 }
 
 void WriteText(TPdfCanvas& canvas, const std::string& font, float size, int x, int y,
-               const std::string& text)
-{
+               const std::string& text) {
     canvas.SetFont(font, size);
     const TPdfFont* selected = canvas.Attribute().Font();
     const std::string resource = selected->Data()->LookupName("Name")->Value();
@@ -44,8 +41,7 @@ void WriteText(TPdfCanvas& canvas, const std::string& font, float size, int x, i
 
 class PdfReaders : public testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         for (const char* tool : {"qpdf", "pdftoppm", "mutool", "pdfinfo"}) {
             if (!testsupport::HaveTool(tool)) GTEST_SKIP() << tool << " is not installed";
         }
@@ -53,8 +49,7 @@ protected:
     testsupport::TempDir Dir;
 };
 
-TEST_F(PdfReaders, SmallFileWithStreamPassesQpdf)
-{
+TEST_F(PdfReaders, SmallFileWithStreamPassesQpdf) {
     TPdfDoc doc;
     doc.NewDocument();
     doc.AddPage();
@@ -65,8 +60,7 @@ TEST_F(PdfReaders, SmallFileWithStreamPassesQpdf)
     ExpectQpdfClean(path);
 }
 
-TEST_F(PdfReaders, MultiPageTextInThreeFontsWithTwoLevelOutline)
-{
+TEST_F(PdfReaders, MultiPageTextInThreeFontsWithTwoLevelOutline) {
     TPdfDoc doc;
     doc.SetUseOutlines(true);
     doc.NewDocument();
@@ -106,8 +100,7 @@ TEST_F(PdfReaders, MultiPageTextInThreeFontsWithTwoLevelOutline)
 
 class CodePageScope {
 public:
-    explicit CodePageScope(TCodePage codePage) : Saved(ActiveCodePage())
-    {
+    explicit CodePageScope(TCodePage codePage) : Saved(ActiveCodePage()) {
         SetActiveCodePage(codePage);
     }
     ~CodePageScope() { SetActiveCodePage(Saved); }
@@ -116,8 +109,7 @@ private:
     TCodePage Saved;
 };
 
-std::string PdfInfoTitle(const std::string& path)
-{
+std::string PdfInfoTitle(const std::string& path) {
     const auto info = RunCommand({"pdfinfo", "-enc", "UTF-8", path});
     const auto at = info.Output.find("Title:");
     if (at == std::string::npos) return "(no title) " + info.Output;
@@ -135,8 +127,7 @@ struct TitleCase {
 
 class JapaneseTitle : public PdfReaders, public testing::WithParamInterface<TitleCase> {};
 
-TEST_P(JapaneseTitle, ShowsInDocumentProperties)
-{
+TEST_P(JapaneseTitle, ShowsInDocumentProperties) {
     CodePageScope scope(GetParam().CodePage);
     TPdfDoc doc;
     doc.SetUseOutlines(true);

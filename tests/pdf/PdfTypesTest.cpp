@@ -8,26 +8,26 @@
 
 #include <clocale>
 #include <cstdlib>
-#include <iostream>
 #include <functional>
+#include <iostream>
 #include <locale>
 
 namespace {
 
-std::string Written(TPdfObject& object)
-{
+std::string Written(TPdfObject& object) {
     TMemoryStream stream;
     object.WriteTo(stream);
     return stream.ToString();
 }
 
-std::string Written(std::unique_ptr<TPdfObject> object) { return Written(*object); }
+std::string Written(std::unique_ptr<TPdfObject> object) {
+    return Written(*object);
+}
 
 // Sets the active code page for one test and restores the previous one.
 class CodePageScope {
 public:
-    explicit CodePageScope(TCodePage codePage) : Saved(ActiveCodePage())
-    {
+    explicit CodePageScope(TCodePage codePage) : Saved(ActiveCodePage()) {
         SetActiveCodePage(codePage);
     }
     ~CodePageScope() { SetActiveCodePage(Saved); }
@@ -39,14 +39,12 @@ private:
 // A registry just big enough to resolve references in these tests.
 class TTestMgr : public TPdfObjectMgr {
 public:
-    TPdfObject* AddObject(std::unique_ptr<TPdfObject> object) override
-    {
+    TPdfObject* AddObject(std::unique_ptr<TPdfObject> object) override {
         Objects.push_back(std::move(object));
         Objects.back()->SetObjectNumber(static_cast<int>(Objects.size()));
         return Objects.back().get();
     }
-    TPdfObject* ObjectByNumber(int number) const override
-    {
+    TPdfObject* ObjectByNumber(int number) const override {
         return number == 0 ? nullptr : Objects.at(static_cast<std::size_t>(number - 1)).get();
     }
 
@@ -62,14 +60,17 @@ struct ValueCase {
 
 class ValueForm : public testing::TestWithParam<ValueCase> {};
 
-TEST_P(ValueForm, WritesItsBytes)
-{
+TEST_P(ValueForm, WritesItsBytes) {
     CodePageScope scope(TCodePage::cpShiftJIS);
     EXPECT_EQ(Written(GetParam().Make()), GetParam().Expected);
 }
 
-std::unique_ptr<TPdfObject> Text(std::string value) { return TPdfText::CreateText(value); }
-std::unique_ptr<TPdfObject> Name(std::string value) { return TPdfName::CreateName(value); }
+std::unique_ptr<TPdfObject> Text(std::string value) {
+    return TPdfText::CreateText(value);
+}
+std::unique_ptr<TPdfObject> Name(std::string value) {
+    return TPdfName::CreateName(value);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Objects, ValueForm,
@@ -98,7 +99,9 @@ INSTANTIATE_TEST_SUITE_P(
         ValueCase{"EmptyName", [] { return Name(""); }, "/"},
         ValueCase{"EmptyArray", [] { return TPdfArray::CreateArray(nullptr); }, "[]"},
         ValueCase{"NumberArray",
-                  [] { return TPdfArray::CreateNumberArray(nullptr, {0, 0, 596, 842}); },
+                  [] {
+                      return TPdfArray::CreateNumberArray(nullptr, {0, 0, 596, 842});
+                  },
                   "[0 0 596 842 ]"},
         ValueCase{"EmptyDictionary", [] { return TPdfDictionary::CreateDictionary(nullptr); },
                   "<<\r\n>>"},
@@ -119,16 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
                   "<00FF>\r\n"}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-TEST(PdfText, DoubleByteTextUnderShiftJisIsUnicodeHex)
-{
+TEST(PdfText, DoubleByteTextUnderShiftJisIsUnicodeHex) {
     CodePageScope scope(TCodePage::cpShiftJIS);
     // "日本" in Shift-JIS.
     EXPECT_EQ(Written(Text("\x93\xFA\x96\x7B")), "<FEFF65E5672C>");
     EXPECT_EQ(Written(Text("A\x93\xFA")), "<FEFF004165E5>");
 }
 
-TEST(PdfText, NonAsciiUnderUtf8IsUnicodeHex)
-{
+TEST(PdfText, NonAsciiUnderUtf8IsUnicodeHex) {
     CodePageScope scope(TCodePage::cpUTF8);
     EXPECT_EQ(Written(Text("\xE6\x97\xA5\xE6\x9C\xAC")), "<FEFF65E5672C>");
     EXPECT_EQ(Written(Text("caf\xC3\xA9")), "<FEFF00630061006600E9>");
@@ -136,15 +137,13 @@ TEST(PdfText, NonAsciiUnderUtf8IsUnicodeHex)
     EXPECT_EQ(Written(Text("\xF0\x9F\x98\x80")), "<FEFFD83DDE00>");
 }
 
-TEST(PdfText, SingleByteCodePageAlwaysWritesLiteral)
-{
+TEST(PdfText, SingleByteCodePageAlwaysWritesLiteral) {
     CodePageScope scope(TCodePage::cpSingleByte);
     EXPECT_EQ(Written(Text("\x93\xFA\x96\x7B")), "(\x93\xFA\x96\x7B)");
     EXPECT_EQ(Written(Text("caf\xE9")), "(caf\xE9)");
 }
 
-TEST(PdfText, InvalidMultibyteTextFallsBackToLiteral)
-{
+TEST(PdfText, InvalidMultibyteTextFallsBackToLiteral) {
     {
         CodePageScope scope(TCodePage::cpUTF8);
         EXPECT_EQ(Written(Text("a\xFF(")), "(a\xFF\\()");
@@ -156,10 +155,10 @@ TEST(PdfText, InvalidMultibyteTextFallsBackToLiteral)
     }
 }
 
-TEST(PdfArray, IndirectItemIsWrittenAsReferenceAndResolved)
-{
+TEST(PdfArray, IndirectItemIsWrittenAsReferenceAndResolved) {
     TTestMgr mgr;
-    for (int i = 0; i < 6; ++i) mgr.AddObject(TPdfNull().Create());
+    for (int i = 0; i < 6; ++i)
+        mgr.AddObject(TPdfNull().Create());
     TPdfObject* seventh = mgr.AddObject(TPdfNumber::CreateNumber(42));
     auto array = TPdfArray::CreateArray(&mgr);
     array->Add(*seventh);
@@ -172,24 +171,21 @@ TEST(PdfArray, IndirectItemIsWrittenAsReferenceAndResolved)
     EXPECT_EQ(orphan->ItemAt(0), nullptr);
 }
 
-TEST(PdfArray, AddingAnItemAgainChangesNothing)
-{
+TEST(PdfArray, AddingAnItemAgainChangesNothing) {
     auto array = TPdfArray::CreateArray(nullptr);
     array->Add(TPdfNumber::CreateNumber(5));
     array->Add(*array->ItemAt(0));
     EXPECT_EQ(Written(*array), "[5 ]");
 }
 
-TEST(PdfArray, IndexOutsideIsAListError)
-{
+TEST(PdfArray, IndexOutsideIsAListError) {
     auto array = TPdfArray::CreateNumberArray(nullptr, {1});
     EXPECT_THROW(array->ItemAt(1), EListError);
     EXPECT_THROW(array->ItemAt(-1), EListError);
     EXPECT_EQ(array->ItemCount(), 1);
 }
 
-TEST(PdfArray, NameItemsAreFoundAndRemoved)
-{
+TEST(PdfArray, NameItemsAreFoundAndRemoved) {
     auto array = TPdfArray::CreateArray(nullptr);
     array->Add(TPdfName::CreateName("FlateDecode"));
     array->Add(TPdfName::CreateName("DCTDecode"));
@@ -200,8 +196,7 @@ TEST(PdfArray, NameItemsAreFoundAndRemoved)
     EXPECT_EQ(Written(*array), "[/DCTDecode ]");
 }
 
-TEST(PdfDictionary, PutReplacesAndMovesToTheEnd)
-{
+TEST(PdfDictionary, PutReplacesAndMovesToTheEnd) {
     auto dict = TPdfDictionary::CreateDictionary(nullptr);
     dict->PutNumber("Count", 1);
     dict->PutName("Type", "Pages");
@@ -213,8 +208,7 @@ TEST(PdfDictionary, PutReplacesAndMovesToTheEnd)
     EXPECT_EQ(Written(*dict), "<<\r\n/Count 2\r\n>>");
 }
 
-TEST(PdfDictionary, InternalEntriesAreFoundButNeverWritten)
-{
+TEST(PdfDictionary, InternalEntriesAreFoundButNeverWritten) {
     auto dict = TPdfDictionary::CreateDictionary(nullptr);
     dict->PutInternal("_Font", TPdfName::CreateName("F0"));
     dict->PutNumber("Count", 0);
@@ -222,8 +216,7 @@ TEST(PdfDictionary, InternalEntriesAreFoundButNeverWritten)
     EXPECT_EQ(Written(*dict), "<<\r\n/Count 0\r\n>>");
 }
 
-TEST(PdfDictionary, LookupResolvesReferencesAndGivesNoneForAbsentKeys)
-{
+TEST(PdfDictionary, LookupResolvesReferencesAndGivesNoneForAbsentKeys) {
     TTestMgr mgr;
     TPdfObject* pages = mgr.AddObject(TPdfDictionary::CreateDictionary(&mgr));
     auto dict = TPdfDictionary::CreateDictionary(&mgr);
@@ -240,8 +233,7 @@ TEST(PdfDictionary, LookupResolvesReferencesAndGivesNoneForAbsentKeys)
     EXPECT_EQ(orphan->Lookup("Pages"), nullptr);
 }
 
-TEST(PdfDictionary, PutWithoutValueFailsAndChangesNothing)
-{
+TEST(PdfDictionary, PutWithoutValueFailsAndChangesNothing) {
     auto dict = TPdfDictionary::CreateDictionary(nullptr);
     dict->PutNumber("Count", 3);
     try {
@@ -255,19 +247,18 @@ TEST(PdfDictionary, PutWithoutValueFailsAndChangesNothing)
     EXPECT_THROW(dict->ElementAt(1), EListError);
 }
 
-TEST(PdfStream, DropsFlateDecodeAndCountsLength)
-{
+TEST(PdfStream, DropsFlateDecodeAndCountsLength) {
     auto stream = TPdfStream::CreateStream(nullptr);
     TPdfArray* filter = stream->StreamDict().LookupArray("Filter");
     filter->Add(TPdfName::CreateName("FlateDecode"));
     filter->Add(TPdfName::CreateName("DCTDecode"));
     stream->StreamData().Write("hello world");
-    EXPECT_EQ(Written(*stream),
-              "<<\r\n/Length 11\r\n/Filter [/DCTDecode ]\r\n>>\r\nstream\r\nhello world\nendstream");
+    EXPECT_EQ(
+        Written(*stream),
+        "<<\r\n/Length 11\r\n/Filter [/DCTDecode ]\r\n>>\r\nstream\r\nhello world\nendstream");
 }
 
-TEST(PdfStream, EmptyStream)
-{
+TEST(PdfStream, EmptyStream) {
     EXPECT_EQ(Written(TPdfStream::CreateStream(nullptr)),
               "<<\r\n/Length 0\r\n/Filter []\r\n>>\r\nstream\r\n\nendstream");
 }
@@ -282,8 +273,7 @@ private:
     std::string Bytes;
 };
 
-TEST(PdfStream, ExternalSourceReplacesInMemoryData)
-{
+TEST(PdfStream, ExternalSourceReplacesInMemoryData) {
     auto image = TPdfImage::CreateStream(nullptr);
     image->SetSource(std::make_shared<TStringSource>("\xFF\xD8jpeg\xFF\xD9"));
     EXPECT_EQ(image->DataSize(), 8);
@@ -291,10 +281,10 @@ TEST(PdfStream, ExternalSourceReplacesInMemoryData)
               "<<\r\n/Length 8\r\n/Filter []\r\n>>\r\nstream\r\n\xFF\xD8jpeg\xFF\xD9\nendstream");
 }
 
-TEST(PdfObject, IndirectFormAndReference)
-{
+TEST(PdfObject, IndirectFormAndReference) {
     TTestMgr mgr;
-    for (int i = 0; i < 4; ++i) mgr.AddObject(TPdfNull().Create());
+    for (int i = 0; i < 4; ++i)
+        mgr.AddObject(TPdfNull().Create());
     TPdfObject* stream = mgr.AddObject(TPdfStream::CreateStream(&mgr));
     static_cast<TPdfStream*>(stream)->StreamData().Write("hello world");
     TMemoryStream out;
@@ -304,8 +294,7 @@ TEST(PdfObject, IndirectFormAndReference)
     EXPECT_EQ(Written(*stream), "5 0 R");
 }
 
-TEST(PdfObject, FailureMessages)
-{
+TEST(PdfObject, FailureMessages) {
     TMemoryStream out;
     TPdfNumber direct(1);
     try {
@@ -329,8 +318,7 @@ TEST(PdfObject, FailureMessages)
     }
 }
 
-TEST(PdfObject, CreateYieldsTheDefaultOfTheClass)
-{
+TEST(PdfObject, CreateYieldsTheDefaultOfTheClass) {
     EXPECT_EQ(Written(TPdfNumber(7).Create()), "0");
     EXPECT_EQ(Written(TPdfBoolean(true).Create()), "false");
     EXPECT_EQ(Written(TPdfText("x").Create()), "()");
@@ -349,8 +337,7 @@ struct RealCase {
 
 class PdfReal : public testing::TestWithParam<RealCase> {};
 
-TEST_P(PdfReal, FormatsTwoDecimals)
-{
+TEST_P(PdfReal, FormatsTwoDecimals) {
     EXPECT_EQ(FormatPdfReal(GetParam().Value), GetParam().Expected);
 }
 
@@ -369,8 +356,7 @@ struct CommaDecimal : std::numpunct<char> {
 
 // Makes a German C locale active: the installed one, or one compiled into a
 // temporary folder when the machine has the locale sources but not the locale.
-bool SetGermanCLocale(const testsupport::TempDir& dir)
-{
+bool SetGermanCLocale(const testsupport::TempDir& dir) {
     if (std::setlocale(LC_ALL, "de_DE.UTF-8")) return true;
     const auto made = testsupport::RunCommand(
         {"localedef", "-i", "de_DE", "-f", "UTF-8", dir.file("de_DE.UTF-8")});
@@ -381,8 +367,7 @@ bool SetGermanCLocale(const testsupport::TempDir& dir)
     return ok;
 }
 
-TEST(PdfRealLocale, CommaDecimalLocaleDoesNotLeakIntoOutput)
-{
+TEST(PdfRealLocale, CommaDecimalLocaleDoesNotLeakIntoOutput) {
     const std::locale saved = std::locale::global(std::locale(std::locale(), new CommaDecimal));
     const std::string savedC = std::setlocale(LC_ALL, nullptr);
     testsupport::TempDir dir;
@@ -400,8 +385,7 @@ TEST(PdfRealLocale, CommaDecimalLocaleDoesNotLeakIntoOutput)
     std::locale::global(saved);
 }
 
-TEST(PdfFreeRoutines, HexAndPrefixAndType)
-{
+TEST(PdfFreeRoutines, HexAndPrefixAndType) {
     EXPECT_EQ(HexBytes("en"), "656E");
     EXPECT_EQ(HexBytes(std::string("\x00\xff", 2)), "00FF");
     EXPECT_EQ(UnicodeTextPrefix(), "FEFF001B656E001B");
@@ -415,16 +399,14 @@ TEST(PdfFreeRoutines, HexAndPrefixAndType)
     EXPECT_EQ(DictType(*dict), "Page");
 }
 
-TEST(PdfFreeRoutines, CurrentPdfDateFollowsTheClock)
-{
+TEST(PdfFreeRoutines, CurrentPdfDateFollowsTheClock) {
     SetFixedClock(TCivilTime{2024, 3, 7, 9, 5, 1});
     EXPECT_EQ(CurrentPdfDate(), "D:20240307090501");
     SetFixedClock(std::nullopt);
     EXPECT_EQ(CurrentPdfDate().size(), 16u);
 }
 
-TEST(PdfFreeRoutines, MultiByteTestFollowsTheCodePage)
-{
+TEST(PdfFreeRoutines, MultiByteTestFollowsTheCodePage) {
     const std::string sjis = "\x82\xA0"; // "あ" in Shift-JIS
     {
         CodePageScope scope(TCodePage::cpShiftJIS);

@@ -6,8 +6,7 @@
 
 namespace {
 
-TEST(PdfXrefEntry, Lines)
-{
+TEST(PdfXrefEntry, Lines) {
     TPdfXrefEntry free(nullptr);
     EXPECT_EQ(free.AsLine(), "0000000000 65535 f");
     EXPECT_EQ(free.EntryType(), "f");
@@ -26,8 +25,7 @@ TEST(PdfXrefEntry, Lines)
     EXPECT_EQ(used.AsLine(), "12345678901 00000 n");
 }
 
-TEST(PdfXref, NumbersObjectsInRegistrationOrder)
-{
+TEST(PdfXref, NumbersObjectsInRegistrationOrder) {
     TPdfXref xref;
     EXPECT_EQ(xref.EntryCount(), 1);
     EXPECT_EQ(xref.ObjectByNumber(0), nullptr);
@@ -44,8 +42,7 @@ TEST(PdfXref, NumbersObjectsInRegistrationOrder)
     EXPECT_EQ(out.ToString(), "1 0 R");
 }
 
-TEST(PdfXref, RefusesWhatIsNotDirect)
-{
+TEST(PdfXref, RefusesWhatIsNotDirect) {
     TPdfXref xref;
     TPdfObject* registered = xref.AddObject(TPdfNumber::CreateNumber(1));
     try {
@@ -62,8 +59,7 @@ TEST(PdfXref, RefusesWhatIsNotDirect)
     EXPECT_THROW(xref.EntryAt(-1), EListError);
 }
 
-TEST(PdfXref, SectionLines)
-{
+TEST(PdfXref, SectionLines) {
     TPdfXref xref;
     xref.AddObject(TPdfNull().Create());
     xref.EntryAt(1).SetByteOffset(11);
@@ -72,8 +68,7 @@ TEST(PdfXref, SectionLines)
     EXPECT_EQ(out.ToString(), "xref\r\n0 2\r\n0000000000 65535 f\r\n0000000011 00000 n\r\n");
 }
 
-TEST(PdfHeaderTrailer, Bytes)
-{
+TEST(PdfHeaderTrailer, Bytes) {
     TMemoryStream out;
     TPdfHeader().WriteTo(out);
     EXPECT_EQ(out.ToString(), "%PDF-1.2 \r\n");

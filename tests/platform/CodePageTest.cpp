@@ -11,8 +11,7 @@ namespace {
 
 class CodePageScope {
 public:
-    explicit CodePageScope(TCodePage codePage) : Saved(ActiveCodePage())
-    {
+    explicit CodePageScope(TCodePage codePage) : Saved(ActiveCodePage()) {
         SetActiveCodePage(codePage);
     }
     ~CodePageScope() { SetActiveCodePage(Saved); }
@@ -28,37 +27,33 @@ struct LocaleCase {
 
 class LocaleName : public testing::TestWithParam<LocaleCase> {};
 
-TEST_P(LocaleName, ImpliesCodePage)
-{
+TEST_P(LocaleName, ImpliesCodePage) {
     EXPECT_EQ(CodePageFromLocale(GetParam().Locale), GetParam().Expected) << GetParam().Locale;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, LocaleName,
-    testing::Values(LocaleCase{"ja_JP.SJIS", TCodePage::cpShiftJIS},
-                    LocaleCase{"ja_JP.Shift_JIS", TCodePage::cpShiftJIS},
-                    LocaleCase{"ja_JP.CP932", TCodePage::cpShiftJIS},
-                    LocaleCase{"zh_CN.GBK", TCodePage::cpGBK},
-                    LocaleCase{"zh_CN.gb2312", TCodePage::cpGBK},
-                    LocaleCase{"en_US.UTF-8", TCodePage::cpUTF8},
-                    LocaleCase{"ja_JP.utf8@cjk", TCodePage::cpUTF8},
-                    LocaleCase{"C.UTF-8", TCodePage::cpUTF8},
-                    LocaleCase{"C", TCodePage::cpSingleByte},
-                    LocaleCase{"POSIX", TCodePage::cpSingleByte},
-                    LocaleCase{"de_DE.ISO-8859-1", TCodePage::cpSingleByte},
-                    LocaleCase{"", TCodePage::cpSingleByte}));
+INSTANTIATE_TEST_SUITE_P(Names, LocaleName,
+                         testing::Values(LocaleCase{"ja_JP.SJIS", TCodePage::cpShiftJIS},
+                                         LocaleCase{"ja_JP.Shift_JIS", TCodePage::cpShiftJIS},
+                                         LocaleCase{"ja_JP.CP932", TCodePage::cpShiftJIS},
+                                         LocaleCase{"zh_CN.GBK", TCodePage::cpGBK},
+                                         LocaleCase{"zh_CN.gb2312", TCodePage::cpGBK},
+                                         LocaleCase{"en_US.UTF-8", TCodePage::cpUTF8},
+                                         LocaleCase{"ja_JP.utf8@cjk", TCodePage::cpUTF8},
+                                         LocaleCase{"C.UTF-8", TCodePage::cpUTF8},
+                                         LocaleCase{"C", TCodePage::cpSingleByte},
+                                         LocaleCase{"POSIX", TCodePage::cpSingleByte},
+                                         LocaleCase{"de_DE.ISO-8859-1", TCodePage::cpSingleByte},
+                                         LocaleCase{"", TCodePage::cpSingleByte}));
 
 // Sets the locale variables for one test and puts the old values back.
 class LocaleEnvironment {
 public:
-    LocaleEnvironment(const char* lcAll, const char* lcCtype, const char* lang)
-    {
+    LocaleEnvironment(const char* lcAll, const char* lcCtype, const char* lang) {
         Set("LC_ALL", lcAll);
         Set("LC_CTYPE", lcCtype);
         Set("LANG", lang);
     }
-    ~LocaleEnvironment()
-    {
+    ~LocaleEnvironment() {
         for (const auto& [name, value] : Saved) {
             if (value) {
                 setenv(name, value->c_str(), 1);
@@ -69,8 +64,7 @@ public:
     }
 
 private:
-    void Set(const char* name, const char* value)
-    {
+    void Set(const char* name, const char* value) {
         const char* old = std::getenv(name);
         Saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
         if (value) {
@@ -82,8 +76,7 @@ private:
     std::vector<std::pair<const char*, std::optional<std::string>>> Saved;
 };
 
-TEST(CodePageEnvironment, FirstSetVariableDecides)
-{
+TEST(CodePageEnvironment, FirstSetVariableDecides) {
     CodePageScope restore(ActiveCodePage());
     {
         LocaleEnvironment env("ja_JP.SJIS", "en_US.UTF-8", "zh_CN.GBK");
@@ -107,17 +100,16 @@ TEST(CodePageEnvironment, FirstSetVariableDecides)
     }
 }
 
-TEST(CodePageBytes, ShiftJisLeadBytes)
-{
+TEST(CodePageBytes, ShiftJisLeadBytes) {
     CodePageScope scope(TCodePage::cpShiftJIS);
     EXPECT_TRUE(IsDoubleByteCodePage());
-    for (int byte : {0x81, 0x9F, 0xE0, 0xFC}) EXPECT_TRUE(IsLeadByte(byte)) << byte;
+    for (int byte : {0x81, 0x9F, 0xE0, 0xFC})
+        EXPECT_TRUE(IsLeadByte(byte)) << byte;
     for (int byte : {0x00, 0x41, 0x80, 0xA0, 0xA1, 0xDF, 0xFD, 0xFF})
         EXPECT_FALSE(IsLeadByte(byte)) << byte;
 }
 
-TEST(CodePageBytes, GbkLeadBytes)
-{
+TEST(CodePageBytes, GbkLeadBytes) {
     CodePageScope scope(TCodePage::cpGBK);
     EXPECT_TRUE(IsDoubleByteCodePage());
     EXPECT_TRUE(IsLeadByte(0x81));
@@ -126,21 +118,21 @@ TEST(CodePageBytes, GbkLeadBytes)
     EXPECT_FALSE(IsLeadByte(0xFF));
 }
 
-TEST(CodePageBytes, SingleByteAndUtf8HaveNoLeadBytes)
-{
+TEST(CodePageBytes, SingleByteAndUtf8HaveNoLeadBytes) {
     for (const TCodePage codePage : {TCodePage::cpSingleByte, TCodePage::cpUTF8}) {
         CodePageScope scope(codePage);
         EXPECT_FALSE(IsDoubleByteCodePage());
-        for (int byte = 0; byte < 256; ++byte) EXPECT_FALSE(IsLeadByte(byte));
+        for (int byte = 0; byte < 256; ++byte)
+            EXPECT_FALSE(IsLeadByte(byte));
         EXPECT_EQ(ByteTypeAt("\x93\xFA", 1), TByteType::btSingleByte);
     }
 }
 
-TEST(CodePageBytes, ByteTypesUnderShiftJis)
-{
+TEST(CodePageBytes, ByteTypesUnderShiftJis) {
     CodePageScope scope(TCodePage::cpShiftJIS);
     // "A", 日 (93 FA), a trail byte in the lead range: 亜 (88 9F), "B", a lone lead byte.
-    const std::string text = "A\x93\xFA\x88\x9F" "B\x93";
+    const std::string text = "A\x93\xFA\x88\x9F"
+                             "B\x93";
     const TByteType expected[] = {TByteType::btSingleByte, TByteType::btLeadByte,
                                   TByteType::btTrailByte,  TByteType::btLeadByte,
                                   TByteType::btTrailByte,  TByteType::btSingleByte,
@@ -155,8 +147,7 @@ TEST(CodePageBytes, ByteTypesUnderShiftJis)
     EXPECT_EQ(ByteTypeAt(pairs, 3), TByteType::btTrailByte);
 }
 
-TEST(CodePageConversion, ToUtf16)
-{
+TEST(CodePageConversion, ToUtf16) {
     {
         CodePageScope scope(TCodePage::cpShiftJIS);
         EXPECT_EQ(AnsiToUtf16("A\x93\xFA"), std::u16string(u"A\u65E5"));

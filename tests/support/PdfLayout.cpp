@@ -7,28 +7,24 @@
 namespace testsupport {
 namespace {
 
-bool ReadNumber(std::string_view text, long long& value)
-{
+bool ReadNumber(std::string_view text, long long& value) {
     const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
     return result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
-bool StartsAt(std::string_view pdf, long long offset, std::string_view text)
-{
+bool StartsAt(std::string_view pdf, long long offset, std::string_view text) {
     return offset >= 0 && static_cast<std::size_t>(offset) <= pdf.size() &&
            pdf.substr(static_cast<std::size_t>(offset), text.size()) == text;
 }
 
-bool EndsAt(std::string_view pdf, long long end, std::string_view text)
-{
+bool EndsAt(std::string_view pdf, long long end, std::string_view text) {
     return end >= static_cast<long long>(text.size()) &&
            pdf.substr(static_cast<std::size_t>(end) - text.size(), text.size()) == text;
 }
 
 } // namespace
 
-std::string PdfLayoutFault(const std::string& file)
-{
+std::string PdfLayoutFault(const std::string& file) {
     const std::string_view pdf = file;
     if (!StartsAt(pdf, 0, "%PDF-1.2 \r\n")) return "header";
     if (!EndsAt(pdf, static_cast<long long>(pdf.size()), "\r\n%%EOF\r\n")) return "end of file";
@@ -37,7 +33,8 @@ std::string PdfLayoutFault(const std::string& file)
     const auto addressStart = startxref + 13;
     const auto addressEnd = pdf.find("\r\n", addressStart);
     long long xref = 0;
-    if (!ReadNumber(pdf.substr(addressStart, addressEnd - addressStart), xref)) return "startxref value";
+    if (!ReadNumber(pdf.substr(addressStart, addressEnd - addressStart), xref))
+        return "startxref value";
     if (addressEnd + 2 + 7 != pdf.size()) return "bytes after %%EOF";
     if (!StartsAt(pdf, xref, "xref\r\n0 ")) return "startxref does not point at xref";
     const auto countStart = static_cast<std::size_t>(xref) + 8;
@@ -50,7 +47,8 @@ std::string PdfLayoutFault(const std::string& file)
     std::vector<long long> offsets;
     for (long long i = 1; i < count; ++i) {
         const std::string_view line = pdf.substr(linesStart + 20 * i, 20);
-        if (line.size() != 20 || line.substr(10, 10) != " 00000 n\r\n") return "line of entry " + std::to_string(i);
+        if (line.size() != 20 || line.substr(10, 10) != " 00000 n\r\n")
+            return "line of entry " + std::to_string(i);
         long long offset = 0;
         if (!ReadNumber(line.substr(0, 10), offset)) return "offset of entry " + std::to_string(i);
         offsets.push_back(offset);
@@ -62,7 +60,8 @@ std::string PdfLayoutFault(const std::string& file)
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         const std::string number = std::to_string(i + 1);
         if (offsets[i] != expected) return "object " + number + " is not back to back";
-        if (!StartsAt(pdf, offsets[i], number + " 0 obj\r\n")) return "object " + number + " header";
+        if (!StartsAt(pdf, offsets[i], number + " 0 obj\r\n"))
+            return "object " + number + " header";
         expected = i + 1 < offsets.size() ? offsets[i + 1] : xref;
         if (!EndsAt(pdf, expected, "\r\nendobj\r\n")) return "object " + number + " end";
     }
