@@ -40,16 +40,15 @@ template <class E> void ExpectError(const std::function<void()>& action, const s
     }
 }
 
-// The dictionary and data of a JPEG image: every entry as the converter puts it,
-// the colour space after the frame's components.
-std::string JpegImageBytes(const std::string& colorSpace, bool decode, int width, int height,
-                           const std::string& data) {
-    return "<<\r\n/Length " + std::to_string(data.size()) +
+// The dictionary of a JPEG image up to its data: every entry as the converter puts
+// it, the colour space after the frame's components.
+std::string JpegImageHead(const std::string& colorSpace, bool decode, int width, int height,
+                          std::size_t length) {
+    return "<<\r\n/Length " + std::to_string(length) +
            "\r\n/Filter [/DCTDecode ]\r\n/Type /XObject\r\n/Subtype /Image\r\n/ColorSpace /" +
            colorSpace + "\r\n/Width " + std::to_string(width) + "\r\n/Height " +
            std::to_string(height) + "\r\n/BitsPerComponent 8\r\n" +
-           (decode ? "/Decode [1 0 1 0 1 0 1 0 ]\r\n" : "") + ">>\r\nstream\r\n" + data +
-           "\nendstream";
+           (decode ? "/Decode [1 0 1 0 1 0 1 0 ]\r\n" : "") + ">>\r\nstream\r\n";
 }
 
 } // namespace
@@ -83,7 +82,11 @@ TEST(PdfJpegImage, StreamDataAreTheFileBytesDeclaredAfterTheFrame) {
         const TJPEGImage jpeg = LoadJpeg(dir.file("in.jpg"));
         auto image = ConvertImage(&jpeg, "Pdf-Jpeg");
         ASSERT_NE(image, nullptr);
-        EXPECT_EQ(Written(*image), JpegImageBytes(c.ColorSpace, c.Decode, 33, 17, bytes));
+        const std::string written = Written(*image);
+        const std::string head = JpegImageHead(c.ColorSpace, c.Decode, 33, 17, bytes.size());
+        EXPECT_EQ(written.substr(0, head.size()), head);
+        EXPECT_TRUE(written.substr(head.size()) == bytes + "\nendstream")
+            << "the stream data are not the file's bytes";
         EXPECT_EQ(image->DataSize(), static_cast<std::int64_t>(bytes.size()));
     }
 }
