@@ -507,6 +507,17 @@ void TPdfCanvas::SetPageHeight(std::int32_t value) {
     SetMediaBoxElement(3, value);
 }
 
+void TPdfCanvas::SetPageRotate(std::int32_t degrees) {
+    if (degrees % 90 != 0) throw EPdfInvalidValue("SetPageRotate --invalid rotation");
+    TPdfDictionary& page = *GetPage();
+    const std::int32_t turn = (degrees % 360 + 360) % 360;
+    if (turn == 0) {
+        page.Remove("Rotate");
+    } else {
+        page.PutNumber("Rotate", turn);
+    }
+}
+
 void TPdfCanvas::WriteString(std::string_view text) {
     if (FContents) FContents->StreamData().Write(text);
 }
@@ -581,6 +592,15 @@ void TPdfCanvas::DrawXObjectEx(const std::string& name, float x, float y, float 
     Clip();
     NewPath();
     Concat(width, 0, 0, height, x, y);
+    ExecuteXObject(xObject.StreamDict().LookupName("Name")->Value());
+    GRestore();
+}
+
+void TPdfCanvas::DrawXObjectMatrix(const std::string& name, float a, float b, float c, float d,
+                                   float e, float f) {
+    const TPdfXObject& xObject = XObjectForDrawing(name, "DrawXObjectMatrix");
+    GSave();
+    Concat(a, b, c, d, e, f);
     ExecuteXObject(xObject.StreamDict().LookupName("Name")->Value());
     GRestore();
 }

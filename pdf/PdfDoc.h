@@ -348,6 +348,11 @@ public:
 
     void SetPageWidth(std::int32_t value);
     void SetPageHeight(std::int32_t value);
+    // Turns the current page clockwise when it is shown (its Rotate entry), by a
+    // multiple of 90 degrees; anything else fails with EPdfInvalidValue
+    // "SetPageRotate --invalid rotation". 0 removes the entry, so a page that
+    // is not turned has no Rotate entry at all.
+    void SetPageRotate(std::int32_t degrees);
 
     // Appends the text's bytes to the content stream, if there is one.
     void WriteString(std::string_view text);
@@ -370,6 +375,10 @@ public:
     // The same, clipped to a second rectangle.
     void DrawXObjectEx(const std::string& name, float x, float y, float width, float height,
                        float clipX, float clipY, float clipWidth, float clipHeight);
+    // Draws a registered XObject under the matrix a b c d e f: the XObject's unit
+    // square goes where the matrix maps it, so it can be turned or mirrored.
+    void DrawXObjectMatrix(const std::string& name, float a, float b, float c, float d, float e,
+                           float f);
 
     TPdfCanvasAttribute& Attribute() { return *FAttribute; }
     const TPdfCanvasAttribute& Attribute() const { return *FAttribute; }

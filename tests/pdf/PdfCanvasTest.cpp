@@ -140,6 +140,49 @@ TEST_F(Canvas, PageSize) {
                                         "Can not chenge width of this page..");
 }
 
+// The page dictionary's entries from Contents on, as written.
+std::string PageTail(TPdfDictionary& page) {
+    const std::string bytes = ValueBytes(page);
+    return bytes.substr(bytes.find("/Contents"));
+}
+
+TEST_F(Canvas, PageRotateGoesAfterThePageEntriesAndIsNormalised) {
+    TPdfDictionary& page = *Cv->GetPage();
+    EXPECT_EQ(PageTail(page), "/Contents 5 0 R\r\n>>");
+    const struct {
+        std::int32_t Degrees;
+        const char* Tail;
+    } cases[] = {
+        {90, "/Contents 5 0 R\r\n/Rotate 90\r\n>>"},
+        {180, "/Contents 5 0 R\r\n/Rotate 180\r\n>>"},
+        {-90, "/Contents 5 0 R\r\n/Rotate 270\r\n>>"},
+        {450, "/Contents 5 0 R\r\n/Rotate 90\r\n>>"},
+        {0, "/Contents 5 0 R\r\n>>"},
+        {720, "/Contents 5 0 R\r\n>>"},
+    };
+    for (const auto& c : cases) {
+        Cv->SetPageRotate(c.Degrees);
+        EXPECT_EQ(PageTail(page), c.Tail) << c.Degrees;
+    }
+    Cv->SetPageRotate(270);
+    for (std::int32_t wrong : {45, 1, -100}) {
+        ExpectFailure<EPdfInvalidValue>([&] { Cv->SetPageRotate(wrong); },
+                                        "SetPageRotate --invalid rotation");
+    }
+    EXPECT_EQ(PageTail(page), "/Contents 5 0 R\r\n/Rotate 270\r\n>>");
+}
+
+TEST_F(Canvas, DrawXObjectMatrix) {
+    AddImage("img");
+    EXPECT_EQ(Appended([&] { Cv->DrawXObjectMatrix("img", 0, 50, 100, 0, 10, 20.5f); }),
+              "q\n0 50 100 0 10 20.5 cm\n/img Do\nQ\n");
+    EXPECT_EQ(ValueBytes(Resources("XObject")), "<<\r\n/img 7 0 R\r\n>>");
+    const std::string before = Content();
+    ExpectFailure<EPdfInvalidValue>([&] { Cv->DrawXObjectMatrix("IMG", 1, 0, 0, 1, 0, 0); },
+                                    "DrawXObjectMatrix --XObject not found: IMG");
+    EXPECT_EQ(Content(), before);
+}
+
 TEST_F(Canvas, TextStateIsSavedInThePageAndRestored) {
     TPdfDictionary* first = Cv->GetPage();
     Cv->SetFont("Times-Italic", 12.5f);
