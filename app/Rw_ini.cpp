@@ -152,8 +152,12 @@ private:
 
 enum class TReadResult { rrRead, rrMissing, rrUnreadable };
 
+// A settings file holds a few short lines; anything this large is not one, and
+// is neither read into memory nor replaced.
+constexpr std::size_t kLargestSettingsFile = std::size_t(1) << 20;
+
 TReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT ? TReadResult::rrMissing : TReadResult::rrUnreadable;
     struct stat status {};
     TReadResult result = TReadResult::rrRead;
@@ -165,6 +169,7 @@ TReadResult ReadWholeFile(const std::string& path, std::string& bytes) {
         if (got < 0) result = TReadResult::rrUnreadable;
         if (got <= 0) break;
         bytes.append(block, static_cast<std::size_t>(got));
+        if (bytes.size() > kLargestSettingsFile) result = TReadResult::rrUnreadable;
     }
     close(fd);
     return result;
@@ -222,13 +227,30 @@ std::string DefaultSettingsFile() {
                            std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 
+TSettingsValues ReadSettingsText(std::string_view text) {
+    const TIniText ini(text);
+    TSettingsValues values;
+    values.Top = ReadInteger(ini, kTop);
+    values.Left = ReadInteger(ini, kLeft);
+    values.DoLaunch = ReadInteger(ini, kDoLaunch);
+    return values;
+}
+
+std::string WriteSettingsText(std::string_view text, const TSettingsValues& values) {
+    TIniText ini(text);
+    ini.Write(kTop, std::to_string(values.Top));
+    ini.Write(kLeft, std::to_string(values.Left));
+    ini.Write(kDoLaunch, std::to_string(values.DoLaunch));
+    return ini.Text();
+}
+
 void TSettings::LoadSettings() {
     std::string bytes;
     if (ReadWholeFile(FileName, bytes) != TReadResult::rrRead) bytes.clear();
-    const TIniText ini(bytes);
-    Top = ReadInteger(ini, kTop);
-    Left = ReadInteger(ini, kLeft);
-    DoLaunch = ReadInteger(ini, kDoLaunch);
+    const TSettingsValues values = ReadSettingsText(bytes);
+    Top = values.Top;
+    Left = values.Left;
+    DoLaunch = values.DoLaunch;
 }
 
 void TSettings::SaveSettings() const {
@@ -236,12 +258,9 @@ void TSettings::SaveSettings() const {
     std::string bytes;
     // A file that exists but cannot be read is never replaced blindly.
     if (ReadWholeFile(FileName, bytes) == TReadResult::rrUnreadable) throw failure;
-    TIniText ini(bytes);
-    ini.Write(kTop, std::to_string(Top));
-    ini.Write(kLeft, std::to_string(Left));
-    ini.Write(kDoLaunch, std::to_string(DoLaunch));
+    const std::string text = WriteSettingsText(bytes, {Top, Left, DoLaunch});
     try {
-        ReplaceSettingsFile(FileName, ini.Text());
+        ReplaceSettingsFile(FileName, text);
     } catch (const std::exception&) {
         throw failure;
     }

@@ -27,6 +27,18 @@ std::string SettingsFileFor(const std::string& executablePath, const char* xdgCo
 // The same for the running program.
 std::string DefaultSettingsFile();
 
+// The three values as the text of a settings file holds them; anything missing
+// or unreadable gives 0.
+struct TSettingsValues {
+    int Top = 0;
+    int Left = 0;
+    int DoLaunch = 0;
+};
+TSettingsValues ReadSettingsText(std::string_view text);
+// The text with the three values written into it: each key's line replaced in
+// place, or added with its section; every other line stays as it is.
+std::string WriteSettingsText(std::string_view text, const TSettingsValues& values);
+
 class TSettings {
 public:
     explicit TSettings(std::string fileName) : FileName(std::move(fileName)) {}

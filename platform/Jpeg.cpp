@@ -2,6 +2,7 @@
 
 #include "platform/Bitmap.h"
 #include "platform/Exception.h"
+#include "platform/JpegMarkers.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
@@ -149,67 +150,38 @@ public:
     TJpegErrors Errors{};
 };
 
-// ---------------------------------------------------------------- segments
+// ---------------------------------------------------------------- what PDF takes
 
-unsigned Read16(const std::uint8_t* p, bool bigEndian) {
-    return bigEndian ? unsigned(p[0]) << 8 | p[1] : unsigned(p[1]) << 8 | p[0];
+[[noreturn]] void Refuse(const std::string& name, const std::string& reason) {
+    throw EJPEG("Unsupported JPEG file \"" + name + "\": " + reason);
 }
 
-std::uint32_t Read32(const std::uint8_t* p, bool bigEndian) {
-    const std::uint32_t first = Read16(p, bigEndian), second = Read16(p + 2, bigEndian);
-    return bigEndian ? first << 16 | second : second << 16 | first;
+std::string FrameName(int code) {
+    return "SOF" + std::to_string(code - 0xC0);
 }
 
-// The orientation tag (0x0112) of IFD0 in an Exif APP1 payload; 0 when absent.
-int ExifOrientation(const std::uint8_t* payload, std::size_t size) {
-    static constexpr char kExif[] = {'E', 'x', 'i', 'f', 0, 0};
-    if (size < sizeof kExif + 8 || std::memcmp(payload, kExif, sizeof kExif) != 0) return 0;
-    const std::uint8_t* tiff = payload + sizeof kExif;
-    const std::size_t tiffSize = size - sizeof kExif;
-    if (tiff[0] != tiff[1] || (tiff[0] != 'I' && tiff[0] != 'M')) return 0;
-    const bool bigEndian = tiff[0] == 'M';
-    if (Read16(tiff + 2, bigEndian) != 42) return 0;
-    const std::uint32_t ifd = Read32(tiff + 4, bigEndian);
-    if (ifd > tiffSize - 2) return 0;
-    const unsigned entries = Read16(tiff + ifd, bigEndian);
-    for (unsigned i = 0; i < entries; ++i) {
-        const std::size_t entry = ifd + 2 + std::size_t(i) * 12;
-        if (entry + 12 > tiffSize) return 0;
-        const std::uint8_t* e = tiff + entry;
-        if (Read16(e, bigEndian) != 0x0112) continue;
-        const unsigned value = Read16(e + 8, bigEndian);
-        const bool wellFormed = Read16(e + 2, bigEndian) == 3 && Read32(e + 4, bigEndian) >= 1;
-        return wellFormed && value >= 1 && value <= 8 ? int(value) : 0;
-    }
-    return 0;
+// PDF's DCT filter knows sequential and progressive JPEG of 8-bit samples with
+// one, three or four components. Anything else would give a page that readers
+// show broken or not at all, so it is refused, before libjpeg, which reads some
+// of these kinds (lossless, 12-bit) in its newer versions.
+void RefuseFrameKind(const TJpegMarkers& markers, const std::string& name) {
+    const int code = markers.FrameMarker;
+    if (markers.Hierarchical) Refuse(name, "hierarchical JPEG (DHP) cannot be put in a PDF");
+    if ((code >= 0xC5 && code <= 0xC7) || code >= 0xCD)
+        Refuse(name, "hierarchical JPEG (" + FrameName(code) + ") cannot be put in a PDF");
+    if (code == 0xC3 || code == 0xCB)
+        Refuse(name, "lossless JPEG (" + FrameName(code) + ") cannot be put in a PDF");
 }
 
-bool IsFrameMarker(int code) {
-    return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
-}
-
-// Walks the marker segments before the frame header for what libjpeg does not
-// report: the SOF marker code and the Exif orientation.
-void ScanSegments(const std::vector<std::uint8_t>& bytes, TJpegFrameInfo& info) {
-    std::size_t pos = 2; // after SOI, which libjpeg has checked
-    while (pos + 4 <= bytes.size()) {
-        if (bytes[pos] != 0xFF) return;
-        const int code = bytes[pos + 1];
-        if (code == 0xFF) { // fill byte
-            ++pos;
-            continue;
-        }
-        if (IsFrameMarker(code)) {
-            info.FrameMarker = code;
-            return;
-        }
-        if (code == 0xDA || code == 0xD9) return;
-        const std::size_t length = std::size_t(bytes[pos + 2]) << 8 | bytes[pos + 3];
-        if (length < 2 || pos + 2 + length > bytes.size()) return;
-        if (code == 0xE1 && info.Orientation == 0)
-            info.Orientation = ExifOrientation(bytes.data() + pos + 4, length - 2);
-        pos += 2 + length;
-    }
+// 0 stands for what a frame header too short to say leaves unknown: libjpeg
+// then says what is wrong.
+void RefuseSamples(int precision, int components, const std::string& name) {
+    if (precision != 8 && precision != 0)
+        Refuse(name,
+               std::to_string(precision) + "-bit samples; only 8-bit JPEG can be put in a PDF");
+    if (components != 1 && components != 3 && components != 4 && components != 0)
+        Refuse(name, std::to_string(components) +
+                         " colour components; a PDF takes 1 (grey), 3 (colour) or 4 (CMYK)");
 }
 
 TJpegFrameInfo FrameInfoOf(const jpeg_decompress_struct& cinfo) {
@@ -292,13 +264,20 @@ void TJPEGImage::LoadFromFile(const std::string& path) {
 
 void TJPEGImage::LoadFromBytes(TJpegBytes bytes, const std::string& name) {
     static const std::vector<std::uint8_t> kNone;
+    const std::vector<std::uint8_t>& data = bytes ? *bytes : kNone;
+    const TJpegMarkers markers = WalkJpegMarkers(data.data(), data.size());
+    RefuseFrameKind(markers, name);
+    RefuseSamples(markers.Precision, markers.Components, name);
     TDecompressor decompressor;
-    if (!decompressor.ReadHeader(bytes ? *bytes : kNone, true))
+    if (!decompressor.ReadHeader(data, true))
         throw EJPEG("Cannot read JPEG file \"" + name + "\": " + decompressor.Errors.Message);
     TJpegFrameInfo info = FrameInfoOf(decompressor.Info);
-    ScanSegments(*bytes, info);
+    RefuseSamples(info.Precision, info.Components, name);
+    info.FrameMarker = markers.FrameMarker;
+    info.Orientation = markers.Orientation;
     Bytes = std::move(bytes);
     Info = info;
+    CutShort = markers.End == TJpegEnd::jeCutShort;
     Name = name;
 }
 

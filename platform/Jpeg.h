@@ -32,8 +32,10 @@ public:
     TJPEGImage() = default;
 
     // Reads the whole file and its header. A file that cannot be opened, or that is
-    // not a regular file, throws EFOpenError; bytes that libjpeg refuses throw EJPEG.
-    // On failure the picture is unchanged.
+    // not a regular file, throws EFOpenError; bytes that libjpeg refuses throw EJPEG,
+    // and so do kinds of JPEG that a PDF cannot show (hierarchical, lossless,
+    // samples of other than 8 bits, components other than 1, 3 or 4), with the
+    // reason in plain words. On failure the picture is unchanged.
     void LoadFromFile(const std::string& path);
     // The same for bytes already in memory; `name` stands for them in messages.
     void LoadFromBytes(TJpegBytes bytes, const std::string& name);
@@ -44,6 +46,9 @@ public:
     std::unique_ptr<TGraphic> Clone() const override;
 
     const TJpegFrameInfo& FrameInfo() const { return Info; }
+    // True when the data end before the end-of-image marker, as a file whose
+    // download was interrupted does: viewers show only the part that arrived.
+    bool Incomplete() const { return CutShort; }
     // The stored bytes (none for an empty picture), shared, never changed.
     const TJpegBytes& Data() const { return Bytes; }
     // Writes the stored bytes, all of them, to the stream.
@@ -61,5 +66,6 @@ public:
 private:
     TJpegBytes Bytes;
     TJpegFrameInfo Info;
+    bool CutShort = false;
     std::string Name; // the file's path, for messages
 };

@@ -315,6 +315,12 @@ auto JpegError(const std::string& reason) {
     };
 }
 
+auto Unsupported(const std::string& reason) {
+    return [reason](const std::string& path, const std::function<void()>& load) {
+        ExpectError<EJPEG>(load, "Unsupported JPEG file \"" + path + "\": " + reason);
+    };
+}
+
 auto OpenError(const std::string& reason) {
     return [reason](const std::string& path, const std::function<void()>& load) {
         ExpectError<EFOpenError>(load, "Cannot open file \"" + path + "\": " + reason);
@@ -344,9 +350,9 @@ std::vector<BadFile> BadFiles() {
         {"zero_components", Bytes([] { return Patched(9, std::string("\0", 1)); }),
          JpegError("Empty JPEG image (DNL not supported)")},
         {"twelve_bit", Bytes([] { return Patched(4, "\x0C"); }),
-         JpegError("Unsupported JPEG data precision 12")},
+         Unsupported("12-bit samples; only 8-bit JPEG can be put in a PDF")},
         {"lossless", Bytes([] { return Patched(1, "\xC3"); }),
-         JpegError("Unsupported JPEG process: SOF type 0xc3")},
+         Unsupported("lossless JPEG (SOF3) cannot be put in a PDF")},
         {"no_frame", Bytes([] { return std::string("\xFF\xD8\xFF\xD9"); }),
          JpegError("JPEG datastream contains no image")},
         {"missing", [](const std::string&) {}, OpenError("No such file or directory")},

@@ -166,6 +166,7 @@ std::string MakeJpeg(const JpegSpec& spec) {
     SetColour(cinfo, spec.Colour);
     jpeg_set_quality(&cinfo, spec.Quality, TRUE);
     if (spec.Progressive) jpeg_simple_progression(&cinfo);
+    cinfo.arith_code = spec.Arithmetic ? TRUE : FALSE;
     cinfo.restart_interval = static_cast<unsigned>(spec.RestartInterval);
     jpeg_start_compress(&cinfo, TRUE);
     WriteExtraMarkers(cinfo, spec);

@@ -22,6 +22,7 @@ struct JpegSpec {
     JpegColour Colour = JpegColour::Rgb;
     int Quality = 95;
     bool Progressive = false;
+    bool Arithmetic = false;    // arithmetic coding rather than Huffman tables
     int RestartInterval = 0;    // in MCUs; 0 writes no restart markers
     std::size_t AppBytes = 0;   // filler APP15 payload, split into full segments
     bool Thumbnail = false;     // an Exif APP1 carrying a small JPEG of its own

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang and runs every input of the committed
+# corpus through them once: a regression test for everything fuzzing found.
+# To fuzz (a run of ten minutes on one core, new inputs kept in a scratch folder):
+#   build-fuzz/tests/fuzz/fuzz_jpeg -max_total_time=600 -max_len=65536 /tmp/jpeg-new tests/fuzz/corpus/jpeg
+# and copy the inputs that found a fault into tests/fuzz/corpus/<target>/ with the fix.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${PICTOBIND_FUZZ_BUILD:-build-fuzz}
+
+cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DPICTOBIND_FUZZ=ON -DPICTOBIND_BUILD_APP=OFF -DPICTOBIND_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target fuzz_jpeg fuzz_settings >/dev/null
+
+failed=0
+for target in jpeg settings; do
+    corpus=tests/fuzz/corpus/$target
+    count=$(find "$corpus" -type f | wc -l)
+    if "$build/tests/fuzz/fuzz_$target" -runs=0 "$corpus" >"$build/replay-$target.log" 2>&1; then
+        echo "fuzz_$target: $count inputs replayed, no fault"
+    else
+        cat "$build/replay-$target.log"
+        echo "fuzz_$target: a corpus input fails"
+        failed=$((failed + 1))
+    fi
+done
+[ "$failed" -eq 0 ]
