@@ -6,12 +6,14 @@
 // growing downwards; one unit is one PDF unit (1/72 inch). Items turn them into
 // PDF coordinates (origin at the bottom-left corner) when they draw.
 
+#include "pdf/PdfDoc.h"
+#include "platform/Clock.h"
 #include "platform/Controls.h"
+#include "platform/Picture.h"
 
 #include <functional>
+#include <memory>
 #include <string>
-
-class TPdfCanvas;
 
 // The canvas handed to print events and items: the PDF canvas of the page
 // being printed (not owned), or none before the first page.
@@ -60,6 +62,10 @@ public:
     void SetMarginBottom(int value) { SetMargin(FMarginBottom, value); }
 
     TRect LayoutRect() const override;
+
+    // Sizes the canvas's PDF page like this page, fires OnPrintPage and prints
+    // the panels on the page.
+    void Print(TPRCanvas& ACanvas);
 
 private:
     void SetMargin(int& margin, int value);
@@ -155,4 +161,191 @@ public:
 
 private:
     bool FPrintable = true;
+};
+
+// An item that prints a bitmap picture, stretched over its area or at one
+// unit per pixel hanging from its top-left corner, clipped to the item.
+class TPRImage : public TPRItem {
+public:
+    // Reseeds the pseudo-random generator from the clock.
+    TPRImage();
+    std::string ClassName() const override { return "TPRImage"; }
+
+    // The item's own picture; filling it directly skips the kind check.
+    TPicture& Picture() { return FPicture; }
+    const TPicture& Picture() const { return FPicture; }
+    // Copies the picture (none empties the item's picture). A graphic of
+    // another kind fails with "only bitmap image is allowed.".
+    virtual void SetPicture(const TPicture* value);
+
+    // True: the image is named after the item and made once per document.
+    // False: every print adds another image under a new name.
+    bool SharedImage() const { return FSharedImage; }
+    void SetSharedImage(bool value) { FSharedImage = value; }
+    bool Stretch() const { return FStretch; }
+    void SetStretch(bool value);
+
+    // Puts the picture into the document once and draws it into Rect. A
+    // missing, empty or foreign picture prints nothing.
+    void Print(TPRCanvas& ACanvas, const TRect& Rect) override;
+
+protected:
+    // What the item prints and SetPicture accepts.
+    virtual bool IsOwnKind(const TGraphic& graphic) const;
+    virtual std::string ConverterName() const { return "Pdf-Bitmap"; }
+    // A name "<Name><n>" under which the document holds no XObject yet.
+    virtual std::string NewImageName(const TPdfDoc& doc) const;
+    // Checks the kind, then copies.
+    void AssignPicture(const TPicture* value, const char* kindMessage);
+    // A name for candidate n, if the document does not hold it yet.
+    bool IsFreeName(const TPdfDoc& doc, int n, std::string& name) const;
+    // A pseudo-random integer from 0 to bound - 1.
+    static int RandomBelow(int bound);
+
+    // Unshared names carry a number from 0 to kNameNumbers - 1.
+    static constexpr int kNameNumbers = 65535;
+
+private:
+    void Draw(TPdfCanvas& canvas, const std::string& name, const TRect& Rect, int pageHeight) const;
+
+    TPicture FPicture;
+    bool FSharedImage = true;
+    bool FStretch = true;
+};
+
+// A destination in report coordinates (origin at the page's top-left corner,
+// y downwards) over a destination of the document. The destination owns it.
+class TPRDestination : public TPdfOwnedObject {
+public:
+    // Wraps the destination and hands the wrapper to it.
+    static TPRDestination* Create(TPdfDestination& data);
+
+    TPdfDestination* Data() const { return FData; }
+    TPdfDestinationType DestinationType() const { return FData->DestinationType(); }
+    void SetDestinationType(TPdfDestinationType value) { FData->SetDestinationType(value); }
+    void SetLeft(int value);
+    void SetTop(int value);
+    void SetRight(int value);
+    void SetBottom(int value);
+    float Zoom() const { return FData->Zoom(); }
+    void SetZoom(float value) { FData->SetZoom(value); }
+
+private:
+    explicit TPRDestination(TPdfDestination& data) : FData(&data) {}
+
+    TPdfDestination* FData;
+};
+
+// An outline item of the document. The item owns its wrapper.
+class TPROutlineEntry : public TPdfOwnedObject {
+public:
+    // Wraps the item and hands the wrapper to it.
+    static TPROutlineEntry* Create(TPdfOutlineEntry& data);
+
+    TPdfOutlineEntry* Data() const { return FData; }
+    // Adds an item as the last child of this one and returns its wrapper.
+    TPROutlineEntry* AddChild(const std::string& title, TPRDestination* dest = nullptr,
+                              bool opened = false);
+
+protected:
+    explicit TPROutlineEntry(TPdfOutlineEntry& data) : FData(&data) {}
+
+private:
+    TPdfOutlineEntry* FData;
+};
+
+// The outline root of the document; the root owns its wrapper.
+class TPROutlineRoot : public TPROutlineEntry {
+public:
+    static TPROutlineRoot* Create(TPdfDoc& doc);
+
+private:
+    explicit TPROutlineRoot(TPdfOutlineRoot& data) : TPROutlineEntry(data) {}
+};
+
+// The report component: keeps the settings of one output, prints report pages
+// into a document and writes it to FileName.
+class TPReport : public TAbstractPReport {
+public:
+    TPReport();
+    ~TPReport() override;
+    std::string ClassName() const override { return "TPReport"; }
+
+    // Opens a new document from the settings, discarding one still open.
+    void BeginDocument();
+    // Adds a PDF page and prints the report page into it.
+    void PrintPage(TPRPage& page);
+    // Writes the document to FileName and closes it. The file is replaced whole
+    // or not at all: the document goes to a new file beside it, which takes the
+    // name only once everything was written.
+    void EndDocument();
+    // Closes the open document without writing it.
+    void AbortDocument();
+    // A new destination on the page being printed; the document owns it.
+    TPRDestination* CreateDestination();
+    void SetOpenAction(TPRDestination* destination);
+
+    int PageCount() const { return FPageCount; }
+    TPRCanvas& Canvas() const { return *FCanvas; }
+    // The open document, or none.
+    TPdfDoc* Doc() const { return FDoc.get(); }
+    TPROutlineRoot* OutlineRoot() const { return FOutlineRoot; }
+    TPRDestination* OpenAction() const { return FOpenAction; }
+
+    // FileName and CompressionMethod may change while a document is open; every
+    // other setter fails then with EPdfInvalidOperation.
+    const std::string& FileName() const { return FFileName; }
+    void SetFileName(const std::string& value) { FFileName = value; }
+    const std::string& Author() const { return FAuthor; }
+    void SetAuthor(const std::string& value);
+    TDateTime CreationDate() const { return FCreationDate; }
+    void SetCreationDate(TDateTime value);
+    const std::string& Creator() const { return FCreator; }
+    void SetCreator(const std::string& value);
+    const std::string& Keywords() const { return FKeywords; }
+    void SetKeywords(const std::string& value);
+    TDateTime ModDate() const { return FModDate; }
+    void SetModDate(TDateTime value);
+    const std::string& Subject() const { return FSubject; }
+    void SetSubject(const std::string& value);
+    const std::string& Title() const { return FTitle; }
+    void SetTitle(const std::string& value);
+    TPdfPageLayout PageLayout() const { return FPageLayout; }
+    void SetPageLayout(TPdfPageLayout value);
+    TPdfPageMode PageMode() const { return FPageMode; }
+    void SetPageMode(TPdfPageMode value);
+    TPdfPageMode NonFullScreenPageMode() const { return FNonFullScreenPageMode; }
+    // pmFullScreen is stored as pmUseNone.
+    void SetNonFullScreenPageMode(TPdfPageMode value);
+    TPdfCompressionMethod CompressionMethod() const { return FCompressionMethod; }
+    void SetCompressionMethod(TPdfCompressionMethod value) { FCompressionMethod = value; }
+    bool UseOutlines() const { return FUseOutlines; }
+    void SetUseOutlines(bool value);
+    TPdfViewerPreferences ViewerPreference() const { return FViewerPreference; }
+    void SetViewerPreference(TPdfViewerPreferences value);
+
+private:
+    void CheckClosed(const char* operation) const;
+    void ApplySettings(TPdfDoc& doc) const;
+
+    std::string FFileName = "default.pdf";
+    std::string FAuthor;
+    TDateTime FCreationDate;
+    std::string FCreator;
+    std::string FKeywords;
+    TDateTime FModDate = 0;
+    std::string FSubject;
+    std::string FTitle;
+    TPdfPageLayout FPageLayout = plSinglePage;
+    TPdfPageMode FPageMode = pmUseNone;
+    TPdfPageMode FNonFullScreenPageMode = pmUseNone;
+    TPdfCompressionMethod FCompressionMethod = cmNone;
+    bool FUseOutlines = false;
+    TPdfViewerPreferences FViewerPreference;
+
+    int FPageCount = 0;
+    std::unique_ptr<TPRCanvas> FCanvas;
+    std::unique_ptr<TPdfDoc> FDoc;
+    TPROutlineRoot* FOutlineRoot = nullptr;
+    TPRDestination* FOpenAction = nullptr;
 };
