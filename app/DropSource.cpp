@@ -2,7 +2,6 @@
 
 #include "app/ShellServices.h"
 
-#include <QFile>
 #include <QList>
 #include <QUrl>
 
@@ -10,7 +9,7 @@ std::unique_ptr<QMimeData> MakeFileDragData(const std::vector<std::string>& file
     QList<QUrl> urls;
     urls.reserve(static_cast<qsizetype>(files.size()));
     for (const auto& file : files)
-        urls.push_back(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(file))));
+        urls.push_back(LocalFileUrl(file));
     auto data = std::make_unique<QMimeData>();
     data->setUrls(urls);
     return data;

@@ -2,6 +2,7 @@
 
 #include "app/ErrorReport.h"
 #include "platform/Exception.h"
+#include "platform/SafeText.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -10,12 +11,47 @@
 #include <QUrl>
 #include <QWidget>
 
+namespace {
+
+// The path of a file URL byte for byte: percent escapes are undone into the
+// bytes they stand for, so that a name that is no UTF-8 arrives as the disk
+// has it rather than with replacement characters in it.
+std::string PathBytes(const QUrl& url) {
+    return QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1()).toStdString();
+}
+
+bool OnThisComputer(const QUrl& url) {
+    const QString host = url.host();
+    return host.isEmpty() || host.compare("localhost", Qt::CaseInsensitive) == 0;
+}
+
+std::string Refusal(const std::string& shown, const std::string& reason) {
+    return "Dropped file \"" + ShownSafely(shown) + "\" refused: " + reason;
+}
+
+} // namespace
+
+TDroppedFiles ReadDroppedFiles(const QMimeData* data) {
+    TDroppedFiles dropped;
+    if (!data || !data->hasUrls()) return dropped;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) continue;
+        const std::string path = PathBytes(url);
+        // A file on another machine ("file://server/x.jpg") would otherwise be
+        // looked for under the same path here.
+        if (!OnThisComputer(url))
+            dropped.Refused.push_back(
+                Refusal("//" + url.host().toStdString() + path, "it is not on this computer"));
+        else if (path.find('\0') != std::string::npos)
+            dropped.Refused.push_back(Refusal(path, "a file name cannot hold a NUL character"));
+        else
+            dropped.Files.push_back(path);
+    }
+    return dropped;
+}
+
 std::vector<std::string> DroppedFiles(const QMimeData* data) {
-    std::vector<std::string> files;
-    if (!data || !data->hasUrls()) return files;
-    for (const QUrl& url : data->urls())
-        if (url.isLocalFile()) files.push_back(QFile::encodeName(url.toLocalFile()).toStdString());
-    return files;
+    return ReadDroppedFiles(data).Files;
 }
 
 TFileDrop::TFileDrop(QWidget* owner) : Owner(owner) {}
@@ -78,7 +114,9 @@ bool TFileDrop::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto* drag = static_cast<QDragMoveEvent*>(event);
-        if (DroppedFiles(drag->mimeData()).empty()) {
+        const TDroppedFiles dropped = ReadDroppedFiles(drag->mimeData());
+        // Files that will be refused are let in too, so that the drop says why.
+        if (dropped.Files.empty() && dropped.Refused.empty()) {
             drag->ignore();
         } else {
             drag->setDropAction(Qt::CopyAction);
@@ -100,7 +138,12 @@ bool TFileDrop::eventFilter(QObject* watched, QEvent* event) {
 
 void TFileDrop::DoDropFiles(QDropEvent* event) {
     if (!OnFileDrop) return;
-    const std::vector<std::string> files = DroppedFiles(event->mimeData());
+    const TDroppedFiles dropped = ReadDroppedFiles(event->mimeData());
     const QPoint point = event->position().toPoint();
-    OnFileDrop(this, static_cast<int>(files.size()), files, point.x(), point.y());
+    OnFileDrop(this, static_cast<int>(dropped.Files.size()), dropped.Files, point.x(), point.y());
+    if (dropped.Refused.empty()) return;
+    std::string message;
+    for (const std::string& line : dropped.Refused)
+        message += (message.empty() ? "" : "\n") + line;
+    throw Exception(message);
 }

@@ -42,6 +42,8 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Reports the files of the drop, then raises one error that lists the
+    // refused ones, if any.
     virtual void DoDropFiles(QDropEvent* event);
     virtual void HookWindow();
     virtual void UnhookWindow();
@@ -57,6 +59,14 @@ private:
     QMetaObject::Connection ControlWatch;
 };
 
-// The local files of a drag, in the order given (text/uri-list); other URLs
-// are left out. Paths arrive whole, whatever their length.
+// The local files of a drag, in the order given (text/uri-list), each path
+// exactly the bytes its URL names (percent escapes undone, whatever the
+// encoding); URLs of other schemes are left out. Paths arrive whole, whatever
+// their length. A file URL that names no file here (another host, a NUL
+// character) is refused with one line that names it and says why.
+struct TDroppedFiles {
+    std::vector<std::string> Files;
+    std::vector<std::string> Refused;
+};
+TDroppedFiles ReadDroppedFiles(const QMimeData* data);
 std::vector<std::string> DroppedFiles(const QMimeData* data);

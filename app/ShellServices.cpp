@@ -2,13 +2,16 @@
 
 #include <QDesktopServices>
 #include <QDrag>
-#include <QFile>
 #include <QUrl>
 #include <QWidget>
 
+QUrl LocalFileUrl(const std::string& path) {
+    return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"),
+                             QUrl::StrictMode);
+}
+
 QUrl ShellUrl(const std::string& file) {
-    if (!file.empty() && file.front() == '/')
-        return QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(file)));
+    if (!file.empty() && file.front() == '/') return LocalFileUrl(file);
     QUrl url(QString::fromStdString(file), QUrl::StrictMode);
     if (url.scheme().isEmpty()) return {};
     return url;

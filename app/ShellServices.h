@@ -39,3 +39,7 @@ public:
 // The URL that stands for `file`: a file URL for a local path, otherwise the
 // text read strictly as a URL (invalid when it has no scheme).
 QUrl ShellUrl(const std::string& file);
+// The file URL of an absolute local path, byte for byte: every byte outside
+// the plain URL characters percent-escaped, so that a name that is no UTF-8
+// still names the same file.
+QUrl LocalFileUrl(const std::string& path);

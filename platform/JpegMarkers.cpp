@@ -1,5 +1,6 @@
 #include "platform/JpegMarkers.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -111,8 +112,9 @@ TJpegMarkers WalkJpegMarkers(const std::uint8_t* data, std::size_t size) {
         }
         if (code == kSOI) return found;
         if (pos + 4 > size) break;
-        const std::size_t length = Read16(data + pos + 2, true);
-        if (length < 2) return found;
+        // A length below 2 cannot be; libjpeg reads on right after it, and so
+        // does the walk, or the two would disagree about the frame.
+        const std::size_t length = std::max<std::size_t>(Read16(data + pos + 2, true), 2);
         if (length > size - pos - 2) break;
         ReadSegment(code, data + pos + 4, length - 2, found);
         inScan = code == kSOS;

@@ -11,7 +11,7 @@
 enum class TJpegEnd {
     jeEndOfImage, // the end-of-image marker after the last scan
     jeCutShort,   // the bytes ran out first: a file cut short (an interrupted download)
-    jeUnreadable, // a marker or segment the walk cannot follow: the decoder will judge
+    jeUnreadable, // no JPEG, or a second start-of-image marker: the decoder will judge
 };
 
 struct TJpegMarkers {

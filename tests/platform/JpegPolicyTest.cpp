@@ -98,6 +98,12 @@ TEST(JpegPolicy, KindsThatPdfCannotShowAreRefusedWithTheReason) {
              return bytes.insert(testsupport::FindJpegMarker(bytes, 0xC0), "stray");
          }(),
          Refusal("2 colour components; a PDF takes 1 (grey), 3 (colour) or 4 (CMYK)")},
+        {"lossless behind a segment of length 0",
+         [] {
+             std::string bytes = WithFrameMarker(0xC3);
+             return bytes.insert(2, std::string("\xFF\xEE\x00\x00", 4));
+         }(),
+         Refusal("lossless JPEG (SOF3) cannot be put in a PDF")},
         {"five components", WithFrameByte(5, 5),
          Refusal("5 colour components; a PDF takes 1 (grey), 3 (colour) or 4 (CMYK)")},
     };
@@ -222,10 +228,13 @@ TEST(JpegMarkers, WalkStopsWhereItCannotFollow) {
     garbage.insert(sof, std::string("xy\xFF\x00z", 5));
     EXPECT_EQ(walk(garbage).FrameMarker, 0xC0);
     EXPECT_EQ(walk(garbage).End, TJpegEnd::jeEndOfImage);
-    // A segment length below 2, a second SOI.
-    std::string shortLength = whole, secondSoi = whole;
-    shortLength[sof + 2] = shortLength[sof + 3] = 0;
+    // A segment length below 2 is read past, as libjpeg reads past it.
+    std::string shortLength = whole;
+    shortLength.insert(sof, std::string("\xFF\xEE\x00\x00", 4));
+    EXPECT_EQ(walk(shortLength).FrameMarker, 0xC0);
+    EXPECT_EQ(walk(shortLength).End, TJpegEnd::jeEndOfImage);
+    // A second SOI.
+    std::string secondSoi = whole;
     secondSoi[sof + 1] = '\xD8';
-    EXPECT_EQ(walk(shortLength).End, TJpegEnd::jeUnreadable);
     EXPECT_EQ(walk(secondSoi).End, TJpegEnd::jeUnreadable);
 }
