@@ -1,7 +1,9 @@
 #include "app/ImageList.h"
 
 #include <algorithm>
+#include <charconv>
 #include <filesystem>
+#include <numeric>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -43,6 +45,74 @@ bool IsListableImage(const std::string& path) {
     if (extension != ".jpg" && extension != ".jpeg") return false;
     std::error_code error;
     return fs::is_regular_file(path, error);
+}
+
+namespace {
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+char LowerAscii(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+// The run of digits at the front of `text`, taken off it.
+std::string_view TakeDigits(std::string_view& text) {
+    std::size_t end = 0;
+    while (end < text.size() && IsDigit(text[end]))
+        ++end;
+    const std::string_view digits = text.substr(0, end);
+    text.remove_prefix(end);
+    return digits;
+}
+
+// Compares two runs of digits by value, however long they are.
+int CompareNumbers(std::string_view a, std::string_view b) {
+    const auto significant = [](std::string_view digits) {
+        const auto first = digits.find_first_not_of('0');
+        return first == std::string_view::npos ? std::string_view() : digits.substr(first);
+    };
+    a = significant(a);
+    b = significant(b);
+    if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+    return a.compare(b) < 0 ? -1 : a.compare(b) > 0 ? 1 : 0;
+}
+
+std::string OneDecimal(double value) {
+    char buffer[32];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 1);
+    return std::string(buffer, result.ptr);
+}
+
+} // namespace
+
+int NaturalCompare(std::string_view a, std::string_view b) {
+    while (!a.empty() && !b.empty()) {
+        if (IsDigit(a.front()) && IsDigit(b.front())) {
+            if (const int order = CompareNumbers(TakeDigits(a), TakeDigits(b))) return order;
+            continue;
+        }
+        const auto x = static_cast<unsigned char>(LowerAscii(a.front()));
+        const auto y = static_cast<unsigned char>(LowerAscii(b.front()));
+        if (x != y) return x < y ? -1 : 1;
+        a.remove_prefix(1);
+        b.remove_prefix(1);
+    }
+    return a.empty() ? (b.empty() ? 0 : -1) : 1;
+}
+
+std::string ListSummary(int count, std::uintmax_t totalBytes) {
+    static const char* const kUnits[] = {"KB", "MB", "GB", "TB"};
+    std::string size = std::to_string(totalBytes) + " B";
+    double value = static_cast<double>(totalBytes);
+    for (const char* unit : kUnits) {
+        if (value < 1024) break;
+        value /= 1024;
+        size = OneDecimal(value) + " " + unit;
+    }
+    return std::to_string(count) + " 枚 · " + size;
 }
 
 TListUpdate TImageList::AddFiles(const std::vector<std::string>& names) {
@@ -96,4 +166,46 @@ TListUpdate TImageList::Clear() {
     CurrentIndex = -1;
     ItemIndex = -1;
     return {.Refresh = true, .Select = true, .Preview = false};
+}
+
+TListUpdate TImageList::Move(int from, int to) {
+    if (from < 0 || from >= Count() || to < 0 || to >= Count()) return {};
+    const auto first = PathList.begin();
+    if (from < to)
+        std::rotate(first + from, first + from + 1, first + to + 1);
+    else
+        std::rotate(first + to, first + from, first + from + 1);
+    ItemIndex = CurrentIndex = to;
+    return {.Refresh = true, .Select = true, .Preview = false};
+}
+
+TListUpdate TImageList::SortByName() {
+    std::vector<int> order(PathList.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::vector<std::string> names;
+    names.reserve(PathList.size());
+    for (const auto& path : PathList)
+        names.push_back(FileNameOf(path));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](int a, int b) { return NaturalCompare(names[a], names[b]) < 0; });
+    std::vector<std::string> sorted;
+    sorted.reserve(PathList.size());
+    int selected = -1;
+    for (std::size_t i = 0; i < order.size(); ++i) {
+        sorted.push_back(std::move(PathList[order[i]]));
+        if (order[i] == ItemIndex) selected = static_cast<int>(i);
+    }
+    PathList = std::move(sorted);
+    ItemIndex = CurrentIndex = selected;
+    return {.Refresh = true, .Select = true, .Preview = false};
+}
+
+std::uintmax_t TImageList::TotalSize() const {
+    std::uintmax_t total = 0;
+    for (const auto& path : PathList) {
+        std::error_code error;
+        const std::uintmax_t size = fs::file_size(path, error);
+        if (!error) total += size;
+    }
+    return total;
 }

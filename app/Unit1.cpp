@@ -8,11 +8,14 @@
 #include "app/Preview.h"
 #include "app/ShellServices.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
+#include <QMenu>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -112,12 +115,26 @@ void TForm1::CreateEditPage() {
     PageControl1->addTab(TabSheet1, Text("編集"));
     ListBox1 = new QListWidget(TabSheet1);
     ListBox1->setUniformItemSizes(true);
+    // Entries are put in order by dragging them within the list; files dragged
+    // in from outside still reach the window's drop target.
+    ListBox1->setDragDropMode(QAbstractItemView::InternalMove);
+    ListBox1->setDefaultDropAction(Qt::MoveAction);
+    ListBox1->setContextMenuPolicy(Qt::CustomContextMenu);
+    Label4 = new TLabel(Text(ListSummary(0, 0).c_str()), TabSheet1);
+    Label4->setContentsMargins(4, 1, 4, 1);
+    PopupMenu1 = new QMenu(this);
+    MenuItem1 = PopupMenu1->addAction(Text("ファイル名で並べ替え"));
     Panel1 = new TPanel(QString(), TabSheet1);
     Panel1->setFixedWidth(288);
+    auto* listColumn = new QVBoxLayout;
+    listColumn->setContentsMargins(0, 0, 0, 0);
+    listColumn->setSpacing(0);
+    listColumn->addWidget(ListBox1, 1);
+    listColumn->addWidget(Label4);
     auto* layout = new QHBoxLayout(TabSheet1);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(ListBox1, 1);
+    layout->addLayout(listColumn, 1);
     layout->addWidget(Panel1);
 
     Image1 = new TImage(Panel1);
@@ -166,6 +183,18 @@ void TForm1::WireHandlers() {
     connect(ListBox1, &QListWidget::currentRowChanged, this, [this] {
         if (!Updating) Guarded([this] { ListBox1Click(); });
     });
+    connect(ListBox1->model(), &QAbstractItemModel::rowsMoved, this,
+            [this](const QModelIndex&, int start, int, const QModelIndex&, int row) {
+                // `row` counts before the entry was taken out.
+                Guarded([&] { ListBox1Moved(start, row > start ? row - 1 : row); });
+            });
+    ListBox1->installEventFilter(this);
+    connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](QPoint point) {
+        MenuItem1->setEnabled(ListBox1->count() > 1);
+        PopupMenu1->popup(ListBox1->viewport()->mapToGlobal(point));
+    });
+    connect(MenuItem1, &QAction::triggered, this,
+            [this] { Guarded([this] { MenuItem1Click(); }); });
     connect(CheckBox1, &QCheckBox::toggled, this,
             [this] { Guarded([this] { CheckBox1Click(); }); });
     Image1->OnDblClick = [this] { Image1DblClick(); };
@@ -219,6 +248,32 @@ void TForm1::FormClose() {
 void TForm1::ListBox1Click() {
     Images.CurrentIndex = ListBox1->currentRow();
     ShowPreview();
+}
+
+bool TForm1::ListBox1KeyDown(int Key, Qt::KeyboardModifiers Shift) {
+    Shift &= ~Qt::KeypadModifier;
+    if (Key == Qt::Key_Delete && Shift == Qt::NoModifier) {
+        SpeedButton4Click();
+    } else if (Key == Qt::Key_Up && Shift == Qt::ControlModifier) {
+        SpeedButton2Click();
+    } else if (Key == Qt::Key_Down && Shift == Qt::ControlModifier) {
+        SpeedButton3Click();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void TForm1::ListBox1Moved(int From, int To) {
+    // The list box has moved its entry already; only the paths follow it.
+    Images.Move(From, To);
+    SelectItem(To);
+    ShowPreview();
+}
+
+void TForm1::MenuItem1Click() {
+    Images.ItemIndex = ListBox1->currentRow();
+    Apply(Images.SortByName());
 }
 
 void TForm1::RunListButton(TListUpdate (TImageList::*button)()) {
@@ -289,6 +344,7 @@ void TForm1::RefreshList() {
         auto* item = new QListWidgetItem(FromLocal(FileNameOf(path)), ListBox1);
         item->setSizeHint(QSize(0, kListItemHeight));
     }
+    Label4->setText(Text(ListSummary(Images.Count(), Images.TotalSize()).c_str()));
     Updating = false;
 }
 
@@ -323,6 +379,16 @@ bool TForm1::event(QEvent* event) {
         Guarded([this] { FormActivate(); });
     }
     return QWidget::event(event);
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ListBox1 && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        bool handled = false;
+        Guarded([&] { handled = ListBox1KeyDown(key->key(), key->modifiers()); });
+        if (handled) return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -15,8 +15,10 @@
 #include <string>
 #include <vector>
 
+class QAction;
 class QCheckBox;
 class QListWidget;
+class QMenu;
 class QTabWidget;
 class QToolButton;
 class TDropFileSource;
@@ -39,6 +41,9 @@ public:
     QTabWidget* PageControl1;
     QWidget* TabSheet1;
     QListWidget* ListBox1;
+    TLabel* Label4;     // the status line under the list: images and their size
+    QMenu* PopupMenu1;  // the list's context menu
+    QAction* MenuItem1; // sort by file name
     TPanel* Panel1;
     TImage* Image1;
     QToolButton* SpeedButton6;
@@ -70,6 +75,12 @@ public:
     void FileDrop1FileDrop(TFileDrop* Sender, int Num, const std::vector<std::string>& Files, int X,
                            int Y);
     void ListBox1Click();
+    // Keys on the list: Delete removes the entry, Ctrl+Up and Ctrl+Down move it.
+    // True when the key was one of these.
+    bool ListBox1KeyDown(int Key, Qt::KeyboardModifiers Shift);
+    // The list box moved an entry by a drag within it.
+    void ListBox1Moved(int From, int To);
+    void MenuItem1Click();
     void SpeedButton1Click();
     void SpeedButton2Click();
     void SpeedButton3Click();
@@ -90,6 +101,7 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

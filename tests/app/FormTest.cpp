@@ -13,6 +13,7 @@
 #include <QDropEvent>
 #include <QFontMetrics>
 #include <QListWidget>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTabWidget>
@@ -390,4 +391,96 @@ TEST_F(Form, AFailingSettingsWriteIsReportedOnceAndTheWindowCloses) {
     EXPECT_TRUE(form.close());
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(errors.Texts, std::vector<std::string>{path + " に書き込めません."});
+}
+
+TEST_F(Form, DraggingAnEntryWithinTheListMovesItsPath) {
+    const std::string a = Jpeg("a.jpg", 400, 300);
+    const std::string b = Jpeg("b.jpg", 300, 400);
+    const std::string c = Jpeg("c.jpg", 300, 300);
+    const auto form = Make();
+    form->FileDrop1FileDrop(form->FileDrop1.get(), 3, {a, b, c}, 0, 0);
+    EXPECT_EQ(form->ListBox1->dragDropMode(), QAbstractItemView::InternalMove);
+
+    // A drop within the list moves the row in the list box's model, as here.
+    ASSERT_TRUE(form->ListBox1->model()->moveRow({}, 0, {}, 3)); // a to the end
+    EXPECT_EQ(ListedNames(*form), (std::vector<std::string>{"b.jpg", "c.jpg", "a.jpg"}));
+    EXPECT_EQ(form->Images.PathList, (std::vector<std::string>{b, c, a}));
+    EXPECT_EQ(form->ListBox1->currentRow(), 2);
+    EXPECT_EQ(form->Images.CurrentIndex, 2);
+    EXPECT_EQ(form->Image1->geometry(), QRect(1, 1, 200, 150)) << "a is shown";
+
+    ASSERT_TRUE(form->ListBox1->model()->moveRow({}, 1, {}, 0)); // c to the front
+    EXPECT_EQ(form->Images.PathList, (std::vector<std::string>{c, b, a}));
+    EXPECT_EQ(form->ListBox1->currentRow(), 0);
+    EXPECT_EQ(form->Image1->geometry(), QRect(1, 1, 200, 200)) << "c is shown";
+
+    // Files dragged in from outside over the list still join it.
+    Drop(form->ListBox1->viewport(), {b});
+    EXPECT_EQ(form->Images.PathList, (std::vector<std::string>{c, b, a, b}));
+}
+
+TEST_F(Form, DeleteAndCtrlArrowKeysWorkLikeTheButtons) {
+    const std::string a = Jpeg("a.jpg", 40, 30);
+    const std::string b = Jpeg("b.jpg", 40, 30);
+    const std::string c = Jpeg("c.jpg", 40, 30);
+    const auto form = Make();
+    form->FileDrop1FileDrop(form->FileDrop1.get(), 3, {a, b, c}, 0, 0);
+    QListWidget* list = form->ListBox1;
+    list->setFocus();
+
+    QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier);
+    EXPECT_EQ(ListedNames(*form), (std::vector<std::string>{"b.jpg", "a.jpg", "c.jpg"}));
+    EXPECT_EQ(list->currentRow(), 1);
+    QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(ListedNames(*form), (std::vector<std::string>{"b.jpg", "c.jpg", "a.jpg"}));
+    EXPECT_EQ(list->currentRow(), 2);
+    QTest::keyClick(list, Qt::Key_Down, Qt::ControlModifier); // already last
+    EXPECT_EQ(ListedNames(*form), (std::vector<std::string>{"b.jpg", "c.jpg", "a.jpg"}));
+    QTest::keyClick(list, Qt::Key_Up, Qt::ControlModifier);
+    EXPECT_EQ(ListedNames(*form), (std::vector<std::string>{"b.jpg", "a.jpg", "c.jpg"}));
+    EXPECT_EQ(list->currentRow(), 1);
+
+    // Plain arrows still only move the selection; Shift+Delete is not Delete.
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(list->currentRow(), 0);
+    QTest::keyClick(list, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(list->count(), 3);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(ListedNames(*form), (std::vector<std::string>{"a.jpg", "c.jpg"}));
+    EXPECT_EQ(form->Images.PathList, (std::vector<std::string>{a, c}));
+    EXPECT_EQ(list->currentRow(), 0);
+}
+
+TEST_F(Form, ContextMenuSortsByFileNameInNaturalOrder) {
+    std::vector<std::string> files;
+    for (const char* name : {"page10.jpg", "Page2.jpg", "cover.jpg", "page1.jpg"})
+        files.push_back(Jpeg(name, 8, 8));
+    const auto form = Make();
+    form->FileDrop1FileDrop(form->FileDrop1.get(), 4, files, 0, 0);
+    form->ListBox1->setCurrentRow(1); // Page2.jpg
+    EXPECT_EQ(form->ListBox1->contextMenuPolicy(), Qt::CustomContextMenu);
+    ASSERT_EQ(form->PopupMenu1->actions().size(), 1);
+    EXPECT_EQ(form->PopupMenu1->actions()[0], form->MenuItem1);
+    EXPECT_EQ(form->MenuItem1->text(), "ファイル名で並べ替え");
+
+    form->MenuItem1->trigger();
+    EXPECT_EQ(ListedNames(*form),
+              (std::vector<std::string>{"cover.jpg", "page1.jpg", "Page2.jpg", "page10.jpg"}));
+    EXPECT_EQ(form->Images.PathList[2], files[1]);
+    EXPECT_EQ(form->ListBox1->currentRow(), 2) << "Page2.jpg stays selected";
+}
+
+TEST_F(Form, StatusLineShowsTheNumberOfImagesAndTheirSize) {
+    const auto form = Make();
+    EXPECT_EQ(form->Label4->text(), "0 枚 · 0 B");
+    EXPECT_TRUE(form->Label4->isVisibleTo(form->TabSheet1));
+    const std::string a = Jpeg("a.jpg", 64, 48);
+    const std::string b = Jpeg("b.jpg", 64, 48);
+    const auto size = std::filesystem::file_size(a) + std::filesystem::file_size(b);
+    form->FileDrop1FileDrop(form->FileDrop1.get(), 2, {a, b}, 0, 0);
+    EXPECT_EQ(form->Label4->text().toStdString(), ListSummary(2, size));
+    form->SpeedButton4->click();
+    EXPECT_EQ(form->Label4->text().toStdString(), ListSummary(1, std::filesystem::file_size(a)));
+    form->SpeedButton5->click();
+    EXPECT_EQ(form->Label4->text(), "0 枚 · 0 B");
 }

@@ -118,3 +118,101 @@ TEST(ImagePaths, GetLongPathMakesArgumentsAbsoluteAndNormal) {
     EXPECT_EQ(GetLongPath("/"), "/");
     std::filesystem::current_path(previous);
 }
+
+TEST(NaturalOrder, ComparesLettersWithoutCaseAndDigitRunsByValue) {
+    const struct {
+        const char* A;
+        const char* B;
+        int Expected; // the sign of NaturalCompare(A, B)
+    } cases[] = {
+        {"page2.jpg", "page10.jpg", -1},
+        {"page10.jpg", "page9.jpg", 1},
+        {"Page2.jpg", "page10.jpg", -1},
+        {"IMG_0009.JPG", "img_0010.jpg", -1},
+        {"a.jpg", "B.jpg", -1},
+        {"b.jpg", "A.jpg", 1},
+        {"ABC.jpg", "abc.jpg", 0},
+        {"page02.jpg", "page2.jpg", 0},
+        {"page002.jpg", "page10.jpg", -1},
+        {"x9.jpg", "x.jpg", 1}, // "x.jpg" first: "." sorts before the digits
+        {"scan", "scan1", -1},
+        {"", "a", -1},
+        {"", "", 0},
+        {"2004-12-31 10.jpg", "2004-12-31 9.jpg", 1},
+        {"v1.10.jpg", "v1.9.jpg", 1},
+        {"n99999999999999999999999.jpg", "n100000000000000000000000.jpg", -1},
+        {"n100000000000000000000000.jpg", "n99999999999999999999999.jpg", 1},
+        {"写真2.jpg", "写真10.jpg", -1},
+        {"写真.jpg", "Zebra.jpg", 1}, // bytes past ASCII after the letters
+    };
+    const auto sign = [](int v) { return (v > 0) - (v < 0); };
+    for (const auto& c : cases) {
+        EXPECT_EQ(sign(NaturalCompare(c.A, c.B)), c.Expected) << c.A << " vs " << c.B;
+        EXPECT_EQ(sign(NaturalCompare(c.B, c.A)), -c.Expected) << c.B << " vs " << c.A;
+    }
+}
+
+TEST(ImageList, SortByNameKeepsTheSelectedEntrySelectedAndTiesInOrder) {
+    TImageList list;
+    list.PathList = {"/z/page10.jpg", "/a/Page2.JPG", "/b/page02.jpg", "/c/cover.jpg",
+                     "/d/page1.jpg"};
+    list.ItemIndex = 1; // Page2.JPG
+    const TListUpdate update = list.SortByName();
+    EXPECT_EQ(list.PathList,
+              (std::vector<std::string>{"/c/cover.jpg", "/d/page1.jpg", "/a/Page2.JPG",
+                                        "/b/page02.jpg", "/z/page10.jpg"}));
+    EXPECT_EQ(list.ItemIndex, 2);
+    EXPECT_EQ(list.CurrentIndex, 2);
+    EXPECT_EQ(update, kMoved);
+
+    TImageList empty;
+    EXPECT_EQ(empty.SortByName(), kMoved);
+    EXPECT_EQ(empty.ItemIndex, -1);
+}
+
+TEST(ImageList, MoveTakesAnEntryOutAndPutsItBack) {
+    const struct {
+        int From, To;
+        std::vector<std::string> Paths;
+        TListUpdate Update;
+    } cases[] = {
+        {0, 2, {"1", "2", "0", "3"}, kMoved},   {3, 0, {"3", "0", "1", "2"}, kMoved},
+        {1, 2, {"0", "2", "1", "3"}, kMoved},   {2, 2, {"0", "1", "2", "3"}, kMoved},
+        {4, 0, {"0", "1", "2", "3"}, kNothing}, {0, -1, {"0", "1", "2", "3"}, kNothing},
+    };
+    for (const auto& c : cases) {
+        TImageList list;
+        list.PathList = Entries(4);
+        list.ItemIndex = 1;
+        const TListUpdate update = list.Move(c.From, c.To);
+        EXPECT_EQ(list.PathList, c.Paths) << c.From << "->" << c.To;
+        EXPECT_EQ(update, c.Update) << c.From << "->" << c.To;
+        if (update.Refresh) {
+            EXPECT_EQ(list.ItemIndex, c.To);
+        }
+    }
+}
+
+TEST(ImageList, StatusLineCountsTheFilesAndAddsUpTheirSizes) {
+    TempDir dir;
+    WriteFile(dir.file("a.jpg"), std::string(1000, 'x'));
+    WriteFile(dir.file("b.jpg"), std::string(2000, 'x'));
+    TImageList list;
+    list.PathList = {dir.file("a.jpg"), dir.file("b.jpg"), dir.file("gone.jpg"), dir.file("a.jpg")};
+    EXPECT_EQ(list.TotalSize(), 4000u);
+
+    const struct {
+        int Count;
+        std::uintmax_t Bytes;
+        const char* Expected;
+    } cases[] = {
+        {0, 0, "0 枚 · 0 B"},
+        {1, 1023, "1 枚 · 1023 B"},
+        {1, 1024, "1 枚 · 1.0 KB"},
+        {3, 4404019, "3 枚 · 4.2 MB"},
+        {200, 812ull << 20, "200 枚 · 812.0 MB"},
+        {9, 3ull << 30, "9 枚 · 3.0 GB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ListSummary(c.Count, c.Bytes), c.Expected) << c.Bytes;
+}
