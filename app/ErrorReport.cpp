@@ -11,9 +11,9 @@ TErrorPresenter& CurrentPresenter() {
     return presenter;
 }
 
-void ShowMessageBox(const std::string& text) {
-    QMessageBox box(QMessageBox::Critical, QString::fromUtf8(AppInfo::Title),
-                    QString::fromLocal8Bit(text), QMessageBox::Ok, QApplication::activeWindow());
+void ShowMessageBox(QMessageBox::Icon icon, const std::string& text) {
+    QMessageBox box(icon, QString::fromUtf8(AppInfo::Title), QString::fromLocal8Bit(text),
+                    QMessageBox::Ok, QApplication::activeWindow());
     box.exec();
 }
 
@@ -29,7 +29,14 @@ void ShowErrorText(const std::string& message) {
     if (CurrentPresenter())
         CurrentPresenter()(text);
     else
-        ShowMessageBox(text);
+        ShowMessageBox(QMessageBox::Critical, text);
+}
+
+void ShowNotice(const std::string& message) {
+    if (CurrentPresenter())
+        CurrentPresenter()(message);
+    else
+        ShowMessageBox(QMessageBox::Warning, message);
 }
 
 void ShowException(const std::exception& error) {

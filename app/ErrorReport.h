@@ -16,9 +16,12 @@ std::string ErrorReportText(const std::string& message);
 // error icon and an OK button) through the current presenter.
 void ShowException(const std::exception& error);
 void ShowErrorText(const std::string& message);
+// Shows a notice that is not an error (a message box with the warning icon),
+// through the same presenter.
+void ShowNotice(const std::string& message);
 
 // Replaces the message box, for tests; an empty function restores it.
-// The presenter receives the text after ErrorReportText.
+// The presenter receives the text as shown (errors after ErrorReportText).
 using TErrorPresenter = std::function<void(const std::string& text)>;
 void SetErrorPresenter(TErrorPresenter presenter);
 

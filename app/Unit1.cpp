@@ -2,6 +2,7 @@
 
 #include "app/AppIcon.h"
 #include "app/AppInfo.h"
+#include "app/ConversionJob.h"
 #include "app/DropSource.h"
 #include "app/ErrorReport.h"
 #include "app/NewCtrls.h"
@@ -12,6 +13,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -26,6 +28,26 @@ namespace {
 constexpr int kPreviewBox = 200;
 constexpr int kDragThreshold = 10;
 constexpr int kListItemHeight = 12;
+constexpr const char* kFilesLeftOut = "次のファイルは読み込めないため、PDF に入れませんでした。";
+constexpr const char* kNoPdfWritten = "読み込めるファイルがないため、PDF を作成しませんでした。";
+
+// One message for the files a job left out: the headline, then each file with its reason.
+std::string LeftOutMessage(const char* headline, const std::vector<TLeftOutFile>& files) {
+    std::string text = headline;
+    text += "\n";
+    for (const auto& file : files)
+        text += "\n" + file.Path + "\n    " + file.Reason;
+    return text;
+}
+
+// The busy cursor while the job runs; the window does not respond until it ends.
+class TWaitCursor {
+public:
+    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+};
 
 QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -108,6 +130,7 @@ void TForm1::CreateComponents() {
     DropFileSource1->ImageIndex = 0;
     DropFileSource1->ImageHotSpotX = 16;
     DropFileSource1->ImageHotSpotY = 16;
+    Job = std::make_unique<TConversionJob>();
 }
 
 void TForm1::CreateEditPage() {
@@ -305,8 +328,20 @@ void TForm1::SpeedButton1Click() {
     CreatePdf(ChangeFileExt(Images.PathList.front(), ".pdf"));
 }
 
-void TForm1::CreatePdf(const std::string& /*path*/) {
+void TForm1::CreatePdf(const std::string& path) {
     if (ListBox1->count() == 0) return;
+    std::vector<TLeftOutFile> leftOut;
+    {
+        const TWaitCursor wait;
+        try {
+            leftOut = Job->CreatePdf(Images.PathList, path);
+        } catch (const ENoReadableFile& error) {
+            throw Exception(LeftOutMessage(kNoPdfWritten, error.Files()));
+        }
+    }
+    DropFileSource1->Files = {path};
+    if (Settings.DoLaunch != 0) Shell.ShellExecute(this, "Open", path);
+    if (!leftOut.empty()) ShowNotice(LeftOutMessage(kFilesLeftOut, leftOut));
 }
 
 void TForm1::Image1DblClick() {

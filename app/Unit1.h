@@ -21,6 +21,7 @@ class QListWidget;
 class QMenu;
 class QTabWidget;
 class QToolButton;
+class TConversionJob;
 class TDropFileSource;
 class TFileDrop;
 class TShellServices;
@@ -62,6 +63,9 @@ public:
     QToolButton* SpeedButton1;
     std::unique_ptr<TFileDrop> FileDrop1;
     std::unique_ptr<TDropFileSource> DropFileSource1;
+    // The conversion job with the report component, the hidden picture holder
+    // and the hidden container of the pages it builds.
+    std::unique_ptr<TConversionJob> Job;
 
     // State.
     TImageList Images; // PathList and CurrentIndex
@@ -97,6 +101,7 @@ public:
 
     void RefreshList();
     void ShowPreview();
+    // The conversion job for the create button; see TConversionJob.
     void CreatePdf(const std::string& path);
 
 protected:

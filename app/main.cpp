@@ -2,6 +2,7 @@
 // version texts.
 
 #include "app/AppInfo.h"
+#include "app/BatchCommand.h"
 #include "app/ErrorReport.h"
 #include "app/Rw_ini.h"
 #include "app/ShellServices.h"
@@ -38,6 +39,11 @@ int main(int argc, char** argv) {
     if (first == "--version") {
         std::cout << "pictobind " << AppInfo::Version() << '\n';
         return 0;
+    }
+    if (first == "--batch") {
+        // No QApplication: the batch command runs where there is no display.
+        return RunBatchCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout,
+                               std::cerr);
     }
     return RunWindow(argc, argv);
 }

@@ -1,0 +1,111 @@
+#include "app/BatchCommand.h"
+
+#include "app/AppInfo.h"
+#include "app/ConversionJob.h"
+#include "app/ImageList.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace {
+
+constexpr int kWritten = 0;
+constexpr int kNothingWritten = 1;
+constexpr int kUsageError = 2;
+
+struct TBatchOptions {
+    std::optional<std::string> Output;
+    bool Quiet = false;
+    bool Help = false;
+    std::vector<std::string> Files;
+};
+
+// Fills `options`; returns an error text for a wrong command line.
+std::optional<std::string> ParseArguments(const std::vector<std::string>& arguments,
+                                          TBatchOptions& options) {
+    bool filesOnly = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& argument = arguments[i];
+        if (filesOnly || argument.empty() || argument[0] != '-' || argument == "-") {
+            options.Files.push_back(argument);
+        } else if (argument == "--") {
+            filesOnly = true;
+        } else if (argument == "-o" || argument == "--output") {
+            if (i + 1 == arguments.size()) return "option '" + argument + "' needs a file name";
+            options.Output = arguments[++i];
+        } else if (argument.rfind("--output=", 0) == 0) {
+            options.Output = argument.substr(9);
+        } else if (argument == "-q" || argument == "--quiet") {
+            options.Quiet = true;
+        } else if (argument == "-h" || argument == "--help") {
+            options.Help = true;
+        } else {
+            return "unknown option '" + argument + "'";
+        }
+    }
+    if (options.Output && options.Output->empty()) return "the output file name is empty";
+    return std::nullopt;
+}
+
+// Why a file does not join the list, or nothing when it does.
+std::optional<std::string> SkipReason(const std::string& path) {
+    if (IsListableImage(path)) return std::nullopt;
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) return "no such file";
+    if (std::filesystem::is_directory(status)) return "a folder, not a file";
+    if (!std::filesystem::is_regular_file(status)) return "not a regular file";
+    return "not a .jpg or .jpeg file";
+}
+
+std::vector<std::string> AcceptedFiles(const std::vector<std::string>& arguments,
+                                       std::ostream& err) {
+    std::vector<std::string> accepted;
+    for (const auto& argument : arguments) {
+        const std::string path = GetLongPath(argument);
+        if (const auto reason = SkipReason(path))
+            err << "pictobind: skipped " << argument << ": " << *reason << '\n';
+        else
+            accepted.push_back(path);
+    }
+    return accepted;
+}
+
+void ReportLeftOut(const std::vector<TLeftOutFile>& files, std::ostream& err) {
+    for (const auto& file : files)
+        err << "pictobind: left out " << file.Path << ": " << file.Reason << '\n';
+}
+
+} // namespace
+
+int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out,
+                    std::ostream& err) {
+    TBatchOptions options;
+    if (const auto error = ParseArguments(arguments, options)) {
+        err << "pictobind: " << *error << "\nTry 'pictobind --help'.\n";
+        return kUsageError;
+    }
+    if (options.Help) {
+        out << AppInfo::Usage();
+        return kWritten;
+    }
+    const std::vector<std::string> files = AcceptedFiles(options.Files, err);
+    if (files.empty()) {
+        err << "pictobind: no PDF written: no JPEG file (.jpg or .jpeg) was given\n";
+        return kNothingWritten;
+    }
+    const std::string output = options.Output.value_or(ChangeFileExt(files.front(), ".pdf"));
+    try {
+        TConversionJob job;
+        ReportLeftOut(job.CreatePdf(files, output), err);
+    } catch (const ENoReadableFile& error) {
+        ReportLeftOut(error.Files(), err);
+        err << "pictobind: " << error.what() << '\n';
+        return kNothingWritten;
+    } catch (const std::exception& error) {
+        err << "pictobind: no PDF written: " << error.what() << '\n';
+        return kNothingWritten;
+    }
+    if (!options.Quiet) out << output << '\n';
+    return kWritten;
+}
