@@ -3,7 +3,10 @@
 #include "platform/Bitmap.h"
 #include "platform/Exception.h"
 #include "platform/Jpeg.h"
+#include "platform/Orientation.h"
 #include "platform/Picture.h"
+
+#include <QTransform>
 
 #include <cstring>
 
@@ -21,7 +24,31 @@ QImage ToImage(const TBitmap& bitmap) {
 
 } // namespace
 
-TPreviewPicture LoadPreviewPicture(const std::string& path, int box) {
+QImage UprightImage(const QImage& image, int orientation) {
+    const auto turned = [&](int degrees) {
+        return image.transformed(QTransform().rotate(degrees));
+    };
+    switch (UprightOrientation(orientation)) {
+    case 2:
+        return image.mirrored(true, false);
+    case 3:
+        return image.mirrored(true, true);
+    case 4:
+        return image.mirrored(false, true);
+    case 5:
+        return turned(90).mirrored(true, false);
+    case 6:
+        return turned(90);
+    case 7:
+        return turned(90).mirrored(false, true);
+    case 8:
+        return turned(270);
+    default:
+        return image;
+    }
+}
+
+TPreviewPicture LoadPreviewPicture(const std::string& path, int box, bool upright) {
     TPicture picture;
     picture.LoadFromFile(path);
     const auto* jpeg = dynamic_cast<const TJPEGImage*>(picture.Graphic());
@@ -29,10 +56,12 @@ TPreviewPicture LoadPreviewPicture(const std::string& path, int box) {
     // libjpeg decodes a large photo straight at a fraction of its size.
     auto bitmap = jpeg->Decode(box, box);
     bitmap->SetPixelFormat(pf24bit);
+    const int orientation = upright ? UprightOrientation(jpeg->FrameInfo().Orientation) : 1;
+    const bool swaps = SwapsSides(orientation);
     TPreviewPicture preview;
-    preview.Image = ToImage(*bitmap);
-    preview.Width = picture.Width();
-    preview.Height = picture.Height();
+    preview.Image = UprightImage(ToImage(*bitmap), orientation);
+    preview.Width = swaps ? picture.Height() : picture.Width();
+    preview.Height = swaps ? picture.Width() : picture.Height();
     return preview;
 }
 

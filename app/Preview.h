@@ -8,13 +8,19 @@
 
 struct TPreviewPicture {
     QImage Image;  // decoded at a fraction of its size, never smaller than fitted into the box
-    int Width = 0; // the picture's own size in pixels, from the file's header
+    int Width = 0; // the picture's size in pixels as shown, from the file's header
     int Height = 0;
 };
 
-// Loads the file for a preview box of `box` × `box` pixels. Throws EFOpenError
-// when the file cannot be read and EInvalidGraphic when it is no valid picture.
-TPreviewPicture LoadPreviewPicture(const std::string& path, int box);
+// Loads the file for a preview box of `box` × `box` pixels. With `upright` the
+// picture is turned as its Exif orientation says, and Width and Height are
+// those of the turned picture. Throws EFOpenError when the file cannot be read
+// and EInvalidGraphic when it is no valid picture.
+TPreviewPicture LoadPreviewPicture(const std::string& path, int box, bool upright = true);
+
+// The image turned or mirrored as an Exif orientation value says
+// (platform/Orientation.h); values outside 1 to 8 leave it as it is.
+QImage UprightImage(const QImage& image, int orientation);
 
 // The preview's size for a picture of w × h pixels: the longer side becomes 200
 // and the other trunc(quotient × 200), the quotient taken first, in extended

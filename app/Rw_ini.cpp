@@ -26,6 +26,7 @@ struct TIniKey {
 constexpr TIniKey kTop{"Pos", "Top"};
 constexpr TIniKey kLeft{"Pos", "Left"};
 constexpr TIniKey kDoLaunch{"App", "DoLaunch"};
+constexpr TIniKey kAutoRotate{"App", "AutoRotate"};
 
 std::optional<int> ParseHex(std::string_view digits) {
     std::uint32_t value = 0;
@@ -233,6 +234,8 @@ TSettingsValues ReadSettingsText(std::string_view text) {
     values.Top = ReadInteger(ini, kTop);
     values.Left = ReadInteger(ini, kLeft);
     values.DoLaunch = ReadInteger(ini, kDoLaunch);
+    if (const auto autoRotate = ini.Read(kAutoRotate))
+        values.AutoRotate = IniTextToInt(autoRotate->substr(0, kMaxValueLength), 1);
     return values;
 }
 
@@ -241,6 +244,8 @@ std::string WriteSettingsText(std::string_view text, const TSettingsValues& valu
     ini.Write(kTop, std::to_string(values.Top));
     ini.Write(kLeft, std::to_string(values.Left));
     ini.Write(kDoLaunch, std::to_string(values.DoLaunch));
+    if (values.AutoRotate != 1 || ini.Read(kAutoRotate))
+        ini.Write(kAutoRotate, std::to_string(values.AutoRotate));
     return ini.Text();
 }
 
@@ -251,6 +256,7 @@ void TSettings::LoadSettings() {
     Top = values.Top;
     Left = values.Left;
     DoLaunch = values.DoLaunch;
+    AutoRotate = values.AutoRotate;
 }
 
 void TSettings::SaveSettings() const {
@@ -258,7 +264,7 @@ void TSettings::SaveSettings() const {
     std::string bytes;
     // A file that exists but cannot be read is never replaced blindly.
     if (ReadWholeFile(FileName, bytes) == TReadResult::rrUnreadable) throw failure;
-    const std::string text = WriteSettingsText(bytes, {Top, Left, DoLaunch});
+    const std::string text = WriteSettingsText(bytes, {Top, Left, DoLaunch, AutoRotate});
     try {
         ReplaceSettingsFile(FileName, text);
     } catch (const std::exception&) {

@@ -27,25 +27,30 @@ std::string SettingsFileFor(const std::string& executablePath, const char* xdgCo
 // The same for the running program.
 std::string DefaultSettingsFile();
 
-// The three values as the text of a settings file holds them; anything missing
-// or unreadable gives 0.
+// The values as the text of a settings file holds them; anything missing or
+// unreadable gives 0, except AutoRotate (key "AutoRotate" in section "App":
+// turn photos upright by their Exif orientation), which is on unless it reads 0.
 struct TSettingsValues {
     int Top = 0;
     int Left = 0;
     int DoLaunch = 0;
+    int AutoRotate = 1;
 };
 TSettingsValues ReadSettingsText(std::string_view text);
-// The text with the three values written into it: each key's line replaced in
-// place, or added with its section; every other line stays as it is.
+// The text with the values written into it: each key's line replaced in place,
+// or added with its section; every other line stays as it is. AutoRotate gets
+// a line only when it is off or the text has its key already, so the file of
+// someone who never turned it off stays as it always was.
 std::string WriteSettingsText(std::string_view text, const TSettingsValues& values);
 
 class TSettings {
 public:
     explicit TSettings(std::string fileName) : FileName(std::move(fileName)) {}
 
-    // Reads the three values; reading never fails (anything unreadable gives 0).
+    // Reads the values; reading never fails (anything unreadable gives the
+    // default).
     void LoadSettings();
-    // Writes the three values, keeping every other section and key of the file.
+    // Writes the values, keeping every other section and key of the file.
     // Throws EIniFileException "<path> に書き込めません" when the file cannot be
     // written; the file is then left as it was.
     void SaveSettings() const;
@@ -55,6 +60,7 @@ public:
     int Top = 0;
     int Left = 0;
     int DoLaunch = 0;
+    int AutoRotate = 1; // 0 = keep photos as stored, 1 = turn them upright
 
 private:
     std::string FileName;

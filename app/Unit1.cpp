@@ -175,6 +175,8 @@ void TForm1::CreateSettingsPage() {
     PageControl1->addTab(TabSheet2, Text("設定"));
     CheckBox1 = new QCheckBox(Text("関連付けされたアプリケーションを起動する"), TabSheet2);
     CheckBox1->setGeometry(16, 16, 249, 17);
+    CheckBox2 = new QCheckBox(Text("写真の向きを自動で補正する"), TabSheet2);
+    CheckBox2->setGeometry(16, 40, 249, 17);
 }
 
 void TForm1::CreateAboutPage() {
@@ -220,6 +222,8 @@ void TForm1::WireHandlers() {
             [this] { Guarded([this] { MenuItem1Click(); }); });
     connect(CheckBox1, &QCheckBox::toggled, this,
             [this] { Guarded([this] { CheckBox1Click(); }); });
+    connect(CheckBox2, &QCheckBox::toggled, this,
+            [this] { Guarded([this] { CheckBox2Click(); }); });
     Image1->OnDblClick = [this] { Image1DblClick(); };
     Label1->OnClick = [this] { Label1Click(); };
     Label2->OnClick = [this] { Label2Click(); };
@@ -240,6 +244,7 @@ void TForm1::FormCreate() {
     move(Settings.Left, Settings.Top);
     PageControl1->setCurrentIndex(0);
     CheckBox1->setChecked(Settings.DoLaunch != 0);
+    CheckBox2->setChecked(Settings.AutoRotate != 0);
     Images = TImageList();
 }
 
@@ -364,6 +369,12 @@ void TForm1::CheckBox1Click() {
     Settings.DoLaunch = CheckBox1->isChecked() ? 1 : 0;
 }
 
+void TForm1::CheckBox2Click() {
+    Settings.AutoRotate = CheckBox2->isChecked() ? 1 : 0;
+    // The preview shows the picture the way the PDF will.
+    if (Images.CurrentIndex >= 0) ShowPreview();
+}
+
 void TForm1::Label1Click() {
     Shell.ShellExecute(nullptr, "open", AppInfo::MakerUrl());
 }
@@ -395,8 +406,8 @@ void TForm1::ShowPreview() {
         return;
     }
     SelectItem(Images.CurrentIndex);
-    const TPreviewPicture picture =
-        LoadPreviewPicture(Images.PathList[Images.CurrentIndex], kPreviewBox);
+    const TPreviewPicture picture = LoadPreviewPicture(Images.PathList[Images.CurrentIndex],
+                                                       kPreviewBox, Settings.AutoRotate != 0);
     const QSize size = PreviewSize(picture.Width, picture.Height);
     Image1->setPixmap(QPixmap::fromImage(picture.Image));
     Image1->setGeometry(1, 1, size.width(), size.height());

@@ -55,6 +55,7 @@ public:
     QToolButton* SpeedButton5;
     QWidget* TabSheet2;
     QCheckBox* CheckBox1;
+    QCheckBox* CheckBox2; // turn photos upright by their Exif orientation
     QWidget* TabSheet3;
     TLabel* Label1;
     TLabel* Label2;
@@ -96,6 +97,7 @@ public:
     void Panel2MouseDown(TMouseButton Button, const TShiftState& Shift, int X, int Y);
     void Panel2MouseMove(const TShiftState& Shift, int X, int Y);
     void CheckBox1Click();
+    void CheckBox2Click();
     void Label1Click();
     void Label2Click();
 

@@ -3,6 +3,7 @@
 #include "pdf/PdfImages.h"
 #include "platform/Bitmap.h"
 #include "platform/Exception.h"
+#include "platform/Orientation.h"
 #include "platform/ReplaceFile.h"
 
 #include <chrono>
@@ -80,10 +81,17 @@ void TPRPage::Print(TPRCanvas& ACanvas)
     if (!pdfCanvas) throw EPdfInvalidOperation("Print --the canvas has no page.");
     pdfCanvas->SetPageHeight(Height());
     pdfCanvas->SetPageWidth(Width());
+    if (FRotate != 0) pdfCanvas->SetPageRotate(FRotate);
     if (OnPrintPage) OnPrintPage(*this, ACanvas);
     for (TControl* child : ContainerChildren()) {
         if (auto* panel = dynamic_cast<TPRPanel*>(child)) panel->Print(ACanvas, child->BoundsRect());
     }
+}
+
+void TPRPage::SetRotate(int value)
+{
+    if (value % 90 != 0) throw Exception("invalid rotate");
+    FRotate = (value % 360 + 360) % 360;
 }
 
 // ---------------------------------------------------------------- TPRPanel
@@ -251,6 +259,14 @@ void TPRImage::SetStretch(bool value)
     Invalidate();
 }
 
+void TPRImage::SetOrientation(int value)
+{
+    const int orientation = UprightOrientation(value);
+    if (orientation == FOrientation) return;
+    FOrientation = orientation;
+    Invalidate();
+}
+
 bool TPRImage::IsFreeName(const TPdfDoc& doc, int n, std::string& name) const
 {
     name = Name() + std::to_string(n);
@@ -288,6 +304,10 @@ void TPRImage::Print(TPRCanvas& ACanvas, const TRect& Rect)
 void TPRImage::Draw(TPdfCanvas& canvas, const std::string& name, const TRect& Rect,
                     int pageHeight) const
 {
+    if (FOrientation != 1) {
+        DrawTurned(canvas, name, Rect, pageHeight);
+        return;
+    }
     const auto f = [](int value) { return static_cast<float>(value); };
     if (FStretch) {
         canvas.DrawXObject(name, f(Rect.Left), f(pageHeight - Rect.Bottom), f(Width()),
@@ -301,6 +321,30 @@ void TPRImage::Draw(TPdfCanvas& canvas, const std::string& name, const TRect& Re
     canvas.DrawXObjectEx(name, f(Rect.Left), f(pageHeight - Rect.Top - pictureHeight),
                          f(pictureWidth), f(pictureHeight), f(Rect.Left),
                          f(pageHeight - Rect.Top - Height()), f(Width()), f(Height()));
+}
+
+void TPRImage::DrawTurned(TPdfCanvas& canvas, const std::string& name, const TRect& Rect,
+                          int pageHeight) const
+{
+    const auto f = [](int value) { return static_cast<float>(value); };
+    const auto draw = [&](int width, int height, int bottom) {
+        const TOrientedPlacement m =
+            OrientedPlacement(FOrientation, f(Rect.Left), f(bottom), f(width), f(height));
+        canvas.DrawXObjectMatrix(name, m.A, m.B, m.C, m.D, m.E, m.F);
+    };
+    if (FStretch) {
+        draw(Width(), Height(), pageHeight - Rect.Bottom);
+        return;
+    }
+    const bool swaps = SwapsSides(FOrientation);
+    const int shownWidth = swaps ? FPicture.Height() : FPicture.Width();
+    const int shownHeight = swaps ? FPicture.Width() : FPicture.Height();
+    canvas.GSave();
+    canvas.Rectangle(f(Rect.Left), f(pageHeight - Rect.Top - Height()), f(Width()), f(Height()));
+    canvas.Clip();
+    canvas.NewPath();
+    draw(shownWidth, shownHeight, pageHeight - Rect.Top - shownHeight);
+    canvas.GRestore();
 }
 
 // ---------------------------------------------------------- TPRDestination

@@ -63,8 +63,16 @@ public:
 
     TRect LayoutRect() const override;
 
-    // Sizes the canvas's PDF page like this page, fires OnPrintPage and prints
-    // the panels on the page.
+    // Degrees the page is turned clockwise when it is shown (the PDF page's
+    // Rotate entry), 0, 90, 180 or 270. The layout stays unturned: a page 400
+    // wide and 300 high turned by 90 is shown 300 wide and 400 high. Another
+    // multiple of 90 is stored as its equivalent in that range; anything else
+    // fails with "invalid rotate" and leaves the value as it was.
+    int Rotate() const { return FRotate; }
+    void SetRotate(int value);
+
+    // Sizes the canvas's PDF page like this page, turns it when Rotate says so,
+    // fires OnPrintPage and prints the panels on the page.
     void Print(TPRCanvas& ACanvas);
 
 private:
@@ -74,6 +82,7 @@ private:
     int FMarginLeft = 32;
     int FMarginRight = 32;
     int FMarginBottom = 32;
+    int FRotate = 0;
 };
 
 // A panel: a container on a page or in another panel.
@@ -184,6 +193,14 @@ public:
     void SetSharedImage(bool value) { FSharedImage = value; }
     bool Stretch() const { return FStretch; }
     void SetStretch(bool value);
+    // How the picture is turned or mirrored when it is drawn, as an Exif
+    // orientation value (platform/Orientation.h): 1, the default, draws it as
+    // stored; 6 turns it a quarter clockwise, 2 mirrors it, and so on. Stretched,
+    // the turned picture fills the item; at its own size it hangs from the
+    // item's top-left corner with its sides as shown. Values outside 1 to 8
+    // are stored as 1.
+    int Orientation() const { return FOrientation; }
+    void SetOrientation(int value);
 
     // Puts the picture into the document once and draws it into Rect. A
     // missing, empty or foreign picture prints nothing.
@@ -207,10 +224,13 @@ protected:
 
 private:
     void Draw(TPdfCanvas& canvas, const std::string& name, const TRect& Rect, int pageHeight) const;
+    void DrawTurned(TPdfCanvas& canvas, const std::string& name, const TRect& Rect,
+                    int pageHeight) const;
 
     TPicture FPicture;
     bool FSharedImage = true;
     bool FStretch = true;
+    int FOrientation = 1;
 };
 
 // A destination in report coordinates (origin at the page's top-left corner,

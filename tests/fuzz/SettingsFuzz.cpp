@@ -1,5 +1,5 @@
 // The settings file's text, whatever it holds: reading never fails, and
-// writing the three values changes nothing but their lines.
+// writing the values changes nothing but their lines.
 
 #include "app/Rw_ini.h"
 
@@ -46,7 +46,8 @@ std::size_t CommonLines(const std::vector<std::string_view>& a,
 }
 
 bool Same(const TSettingsValues& a, const TSettingsValues& b) {
-    return a.Top == b.Top && a.Left == b.Left && a.DoLaunch == b.DoLaunch;
+    return a.Top == b.Top && a.Left == b.Left && a.DoLaunch == b.DoLaunch &&
+           a.AutoRotate == b.AutoRotate;
 }
 
 } // namespace
@@ -57,18 +58,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Values other than the ones read, so that every key's line is rewritten.
     const TSettingsValues written{read.Top ^ 0x5A5A, read.Left == 0 ? -7 : -read.Left / 2,
-                                  read.DoLaunch == 1 ? 0 : 1};
+                                  read.DoLaunch == 1 ? 0 : 1, read.AutoRotate == 0 ? 1 : 0};
     const std::string saved = WriteSettingsText(text, written);
     Require(Same(ReadSettingsText(saved), written), "the values written are the values read back");
     Require(WriteSettingsText(saved, written) == saved,
             "writing the same values again changes nothing");
 
-    // Every other line stays, in its order: at most the three keys' lines are
+    // Every other line stays, in its order: at most the four keys' lines are
     // replaced, and at most two sections with their keys and a blank line added.
     const auto before = Lines(text), after = Lines(saved);
     if (before.size() <= 400 && after.size() <= 410) {
-        Require(CommonLines(before, after) + 3 >= before.size(), "other lines are kept");
-        Require(after.size() <= before.size() + 7, "no more than the keys is added");
+        Require(CommonLines(before, after) + 4 >= before.size(), "other lines are kept");
+        Require(after.size() <= before.size() + 8, "no more than the keys is added");
     }
     return 0;
 }
