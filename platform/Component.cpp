@@ -4,8 +4,7 @@ namespace {
 
 // Component names are identifiers: ASCII folding is all the comparison needs,
 // and it does not depend on the locale.
-std::string FoldName(std::string_view name)
-{
+std::string FoldName(std::string_view name) {
     std::string folded(name);
     for (char& c : folded) {
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -13,15 +12,13 @@ std::string FoldName(std::string_view name)
     return folded;
 }
 
-[[noreturn]] void NameClash(const std::string& name)
-{
+[[noreturn]] void NameClash(const std::string& name) {
     throw EComponentError("A component named " + name + " already exists.");
 }
 
 } // namespace
 
-TComponent::~TComponent()
-{
+TComponent::~TComponent() {
     // Newest first, so that later components may still refer to earlier ones.
     while (!Owned.empty()) {
         std::unique_ptr<TComponent> last = std::move(Owned.back());
@@ -31,8 +28,7 @@ TComponent::~TComponent()
     }
 }
 
-void TComponent::SetName(const std::string& name)
-{
+void TComponent::SetName(const std::string& name) {
     if (name == NameText) return;
     if (OwnerPtr) {
         const TComponent* other = OwnerPtr->FindComponent(name);
@@ -43,8 +39,7 @@ void TComponent::SetName(const std::string& name)
     if (OwnerPtr) OwnerPtr->IndexName(this);
 }
 
-TComponent* TComponent::InsertComponent(std::unique_ptr<TComponent> component)
-{
+TComponent* TComponent::InsertComponent(std::unique_ptr<TComponent> component) {
     if (!component) return nullptr;
     if (component->OwnerPtr) {
         throw EInvalidOperation("InsertComponent --the component already has an owner");
@@ -60,8 +55,7 @@ TComponent* TComponent::InsertComponent(std::unique_ptr<TComponent> component)
     return result;
 }
 
-std::unique_ptr<TComponent> TComponent::RemoveComponent(TComponent* component)
-{
+std::unique_ptr<TComponent> TComponent::RemoveComponent(TComponent* component) {
     if (!component || component->OwnerPtr != this) return nullptr;
     UnindexName(component);
     std::unique_ptr<TComponent> result = std::move(*component->OwnerSlot);
@@ -70,28 +64,25 @@ std::unique_ptr<TComponent> TComponent::RemoveComponent(TComponent* component)
     return result;
 }
 
-TComponent* TComponent::FindComponent(std::string_view name) const
-{
+TComponent* TComponent::FindComponent(std::string_view name) const {
     if (name.empty()) return nullptr;
     const auto found = ByName.find(FoldName(name));
     return found == ByName.end() ? nullptr : found->second;
 }
 
-std::vector<TComponent*> TComponent::Components() const
-{
+std::vector<TComponent*> TComponent::Components() const {
     std::vector<TComponent*> result;
     result.reserve(Owned.size());
-    for (const auto& component : Owned) result.push_back(component.get());
+    for (const auto& component : Owned)
+        result.push_back(component.get());
     return result;
 }
 
-void TComponent::IndexName(TComponent* component)
-{
+void TComponent::IndexName(TComponent* component) {
     if (!component->NameText.empty()) ByName[FoldName(component->NameText)] = component;
 }
 
-void TComponent::UnindexName(const TComponent* component)
-{
+void TComponent::UnindexName(const TComponent* component) {
     if (component->NameText.empty()) return;
     const auto found = ByName.find(FoldName(component->NameText));
     if (found != ByName.end() && found->second == component) ByName.erase(found);

@@ -42,8 +42,7 @@ public:
     // Takes ownership. A name that clashes fails, and the component is freed.
     TComponent* InsertComponent(std::unique_ptr<TComponent> component);
     // Creates a component of class T owned by this one.
-    template <class T, class... Args> T* CreateComponent(Args&&... args)
-    {
+    template <class T, class... Args> T* CreateComponent(Args&&... args) {
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         T* result = component.get();
         InsertComponent(std::move(component));

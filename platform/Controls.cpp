@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-TControl::~TControl()
-{
+TControl::~TControl() {
     if (ParentPtr) {
         TWinControl* parent = ParentPtr;
         parent->RemoveChild(this);
@@ -11,8 +10,7 @@ TControl::~TControl()
     }
 }
 
-void TControl::SetParent(TWinControl* parent)
-{
+void TControl::SetParent(TWinControl* parent) {
     if (parent == ParentPtr) return;
     for (const TControl* ancestor = parent; ancestor; ancestor = ancestor->Parent()) {
         if (ancestor == this) {
@@ -28,8 +26,7 @@ void TControl::SetParent(TWinControl* parent)
     }
 }
 
-void TControl::SetBounds(int left, int top, int width, int height)
-{
+void TControl::SetBounds(int left, int top, int width, int height) {
     if (left == LeftValue && top == TopValue && width == WidthValue && height == HeightValue) {
         return;
     }
@@ -41,20 +38,17 @@ void TControl::SetBounds(int left, int top, int width, int height)
     if (ParentPtr && AlignValue != alNone) ParentPtr->Realign();
 }
 
-TRect TControl::BoundsRect() const
-{
+TRect TControl::BoundsRect() const {
     return {LeftValue, TopValue, LeftValue + WidthValue, TopValue + HeightValue};
 }
 
-void TControl::SetAlign(TAlign value)
-{
+void TControl::SetAlign(TAlign value) {
     if (value == AlignValue) return;
     AlignValue = value;
     if (ParentPtr) ParentPtr->Realign();
 }
 
-TWinControl::~TWinControl()
-{
+TWinControl::~TWinControl() {
     for (auto* list : {&Items, &Containers}) {
         for (TControl* child : *list) {
             child->ParentPtr = nullptr;
@@ -64,8 +58,7 @@ TWinControl::~TWinControl()
     }
 }
 
-void TWinControl::InsertChild(TControl* child)
-{
+void TWinControl::InsertChild(TControl* child) {
     std::list<TControl*>& list = dynamic_cast<TWinControl*>(child) ? Containers : Items;
     list.push_back(child);
     child->ParentPtr = this;
@@ -73,15 +66,13 @@ void TWinControl::InsertChild(TControl* child)
     child->ParentSlot = std::prev(list.end());
 }
 
-void TWinControl::RemoveChild(TControl* child)
-{
+void TWinControl::RemoveChild(TControl* child) {
     child->ParentList->erase(child->ParentSlot);
     child->ParentPtr = nullptr;
     child->ParentList = nullptr;
 }
 
-void TWinControl::Realign()
-{
+void TWinControl::Realign() {
     // Docking a child resizes it, and a resized aligned child asks its parent to
     // dock again: the flag turns that request into nothing while we are at it.
     if (Aligning) return;
@@ -101,8 +92,7 @@ void TWinControl::Realign()
     }
 }
 
-void TWinControl::Dock(TControl& child, TRect& space)
-{
+void TWinControl::Dock(TControl& child, TRect& space) {
     const int width = std::max(0, space.Width());
     const int height = std::max(0, space.Height());
     switch (child.Align()) {

@@ -12,8 +12,7 @@
 
 namespace {
 
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
-{
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
     for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
         text.replace(at, from.size(), to);
     }
@@ -22,34 +21,29 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 
 // The file the content is meant for: the target of a symbolic link, so that
 // the link stays a link.
-std::string FinalPath(const std::string& path)
-{
+std::string FinalPath(const std::string& path) {
     std::error_code error;
     if (!std::filesystem::is_symlink(path, error)) return path;
     const auto target = std::filesystem::canonical(path, error);
     return error ? path : target.string();
 }
 
-std::string TemporaryName(const std::string& target, unsigned attempt)
-{
+std::string TemporaryName(const std::string& target, unsigned attempt) {
     static std::atomic<unsigned> counter{0};
     const std::filesystem::path path(target);
-    const std::string name = "." + path.filename().string() + "." + std::to_string(getpid()) +
-                             "." + std::to_string(counter++) + "." + std::to_string(attempt) +
-                             ".tmp";
+    const std::string name = "." + path.filename().string() + "." + std::to_string(getpid()) + "." +
+                             std::to_string(counter++) + "." + std::to_string(attempt) + ".tmp";
     return (path.parent_path() / name).string();
 }
 
-bool Exists(const std::string& path)
-{
+bool Exists(const std::string& path) {
     struct stat status;
     return ::lstat(path.c_str(), &status) == 0;
 }
 
 // The old file's permission bits go over to the new one: replacing a private
 // file must not make it readable by others.
-void KeepMode(const std::string& target, const std::string& temporary)
-{
+void KeepMode(const std::string& target, const std::string& temporary) {
     struct stat status;
     if (::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
         ::chmod(temporary.c_str(), status.st_mode & 07777);
@@ -57,8 +51,7 @@ void KeepMode(const std::string& target, const std::string& temporary)
 }
 
 TFileStream CreateTemporary(const std::string& target, const std::string& shownName,
-                            std::string& temporary)
-{
+                            std::string& temporary) {
     for (unsigned attempt = 0;; ++attempt) {
         temporary = TemporaryName(target, attempt);
         try {
@@ -72,8 +65,7 @@ TFileStream CreateTemporary(const std::string& target, const std::string& shownN
 
 } // namespace
 
-void ReplaceFileWhole(const std::string& path, const std::function<void(TStream&)>& write)
-{
+void ReplaceFileWhole(const std::string& path, const std::function<void(TStream&)>& write) {
     const std::string target = FinalPath(path);
     std::string temporary;
     std::optional<TFileStream> stream = CreateTemporary(target, path, temporary);

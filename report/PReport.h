@@ -33,8 +33,8 @@ class TPRChildPanel;
 using TPRPrintPageEvent = std::function<void(TComponent& Sender, TPRCanvas& ACanvas)>;
 using TPRPrintPanelEvent =
     std::function<void(TComponent& Sender, TPRCanvas& ACanvas, const TRect& Rect)>;
-using TPRPrintChildPanelEvent = std::function<void(TComponent& Sender, TPRCanvas& ACanvas,
-                                                   int ACol, int ARow, const TRect& Rect)>;
+using TPRPrintChildPanelEvent = std::function<void(TComponent& Sender, TPRCanvas& ACanvas, int ACol,
+                                                   int ARow, const TRect& Rect)>;
 
 enum TPrintDirection {
     pdHorz, // row by row

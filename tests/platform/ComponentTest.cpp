@@ -21,8 +21,7 @@ private:
 
 } // namespace
 
-TEST(Component, OwnerFindsByNameIgnoringCaseAndFreesNewestFirst)
-{
+TEST(Component, OwnerFindsByNameIgnoringCaseAndFreesNewestFirst) {
     std::vector<std::string> log;
     {
         TComponent owner;
@@ -38,8 +37,7 @@ TEST(Component, OwnerFindsByNameIgnoringCaseAndFreesNewestFirst)
     EXPECT_EQ(log, (std::vector<std::string>{"PDF_P2", "PDF_P1", "PDF_P0"}));
 }
 
-TEST(Component, NamesAreUniquePerOwnerAndRenamingMovesTheIndex)
-{
+TEST(Component, NamesAreUniquePerOwnerAndRenamingMovesTheIndex) {
     std::vector<std::string> log;
     TComponent owner;
     auto* first = owner.CreateComponent<TTracked>(log);
@@ -65,8 +63,7 @@ TEST(Component, NamesAreUniquePerOwnerAndRenamingMovesTheIndex)
     EXPECT_NE(elsewhere.FindComponent("Item"), second);
 }
 
-TEST(Component, FreeAndRemoveTakeTheComponentOutOfTheIndex)
-{
+TEST(Component, FreeAndRemoveTakeTheComponentOutOfTheIndex) {
     std::vector<std::string> log;
     TComponent owner;
     auto* kept = owner.CreateComponent<TTracked>(log);
@@ -90,8 +87,7 @@ TEST(Component, FreeAndRemoveTakeTheComponentOutOfTheIndex)
     EXPECT_EQ(other.FindComponent("kept"), kept);
 }
 
-TEST(Component, InsertingAClashingNameFails)
-{
+TEST(Component, InsertingAClashingNameFails) {
     std::vector<std::string> log;
     TComponent owner;
     owner.CreateComponent<TTracked>(log)->SetName("A");
@@ -101,8 +97,7 @@ TEST(Component, InsertingAClashingNameFails)
     EXPECT_EQ(owner.ComponentCount(), 1u);
 }
 
-TEST(Controls, ContainerKeepsItemsAndContainersApartInOrderGiven)
-{
+TEST(Controls, ContainerKeepsItemsAndContainersApartInOrderGiven) {
     TWinControl parent;
     TGraphicControl item1, item2;
     TWinControl box1, box2;
@@ -121,8 +116,7 @@ TEST(Controls, ContainerKeepsItemsAndContainersApartInOrderGiven)
     EXPECT_THROW(parent.SetParent(&parent), EInvalidOperation);
 }
 
-TEST(Controls, FreeingEitherSideOfAParentLinkLeavesTheOtherSound)
-{
+TEST(Controls, FreeingEitherSideOfAParentLinkLeavesTheOtherSound) {
     auto parent = std::make_unique<TWinControl>();
     auto child = std::make_unique<TGraphicControl>();
     auto box = std::make_unique<TWinControl>();
@@ -134,8 +128,7 @@ TEST(Controls, FreeingEitherSideOfAParentLinkLeavesTheOtherSound)
     EXPECT_EQ(box->Parent(), nullptr);
 }
 
-TEST(Controls, AlignedChildrenDockInsideTheLayoutRectangle)
-{
+TEST(Controls, AlignedChildrenDockInsideTheLayoutRectangle) {
     TWinControl parent;
     parent.SetBounds(0, 0, 200, 100);
     TGraphicControl top, bottom, left, right, client, loose;
@@ -157,7 +150,8 @@ TEST(Controls, AlignedChildrenDockInsideTheLayoutRectangle)
         c.Control->SetAlign(c.Align);
         c.Control->SetParent(&parent);
     }
-    for (const auto& c : cases) EXPECT_EQ(c.Control->BoundsRect(), c.Expected) << c.Align;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.Control->BoundsRect(), c.Expected) << c.Align;
 
     parent.SetBounds(0, 0, 300, 200); // a resized container docks again
     EXPECT_EQ(client.BoundsRect(), (TRect{30, 10, 260, 180}));

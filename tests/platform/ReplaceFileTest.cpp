@@ -16,8 +16,7 @@ using testsupport::WriteFile;
 
 namespace {
 
-std::vector<std::string> FolderContent(const fs::path& folder)
-{
+std::vector<std::string> FolderContent(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
         names.push_back(entry.path().filename().string());
@@ -28,8 +27,7 @@ std::vector<std::string> FolderContent(const fs::path& folder)
 
 } // namespace
 
-TEST(ReplaceFile, CreatesOrReplacesWithNothingLeftBeside)
-{
+TEST(ReplaceFile, CreatesOrReplacesWithNothingLeftBeside) {
     TempDir dir;
     const std::string path = dir.file("out.pdf");
     ReplaceFileWhole(path, [](TStream& s) { s.Write("first, longer content"); });
@@ -39,8 +37,7 @@ TEST(ReplaceFile, CreatesOrReplacesWithNothingLeftBeside)
     EXPECT_EQ(FolderContent(dir.path()), std::vector<std::string>{"out.pdf"});
 }
 
-TEST(ReplaceFile, WriterErrorLeavesTheOldFileAndPassesOnUnchanged)
-{
+TEST(ReplaceFile, WriterErrorLeavesTheOldFileAndPassesOnUnchanged) {
     TempDir dir;
     const std::string path = dir.file("out.pdf");
     WriteFile(path, "old");
@@ -57,8 +54,7 @@ TEST(ReplaceFile, WriterErrorLeavesTheOldFileAndPassesOnUnchanged)
     EXPECT_EQ(FolderContent(dir.path()), std::vector<std::string>{"out.pdf"});
 }
 
-TEST(ReplaceFile, KeepsPermissionBitsAndFollowsSymbolicLinks)
-{
+TEST(ReplaceFile, KeepsPermissionBitsAndFollowsSymbolicLinks) {
     TempDir dir;
     const std::string real = dir.file("real.pdf");
     const std::string link = dir.file("link.pdf");
@@ -76,8 +72,7 @@ TEST(ReplaceFile, KeepsPermissionBitsAndFollowsSymbolicLinks)
     EXPECT_EQ(FolderContent(dir.path()), (std::vector<std::string>{"link.pdf", "real.pdf"}));
 }
 
-TEST(ReplaceFile, TargetThatIsAFolderFailsNamingItAndLeavesNothing)
-{
+TEST(ReplaceFile, TargetThatIsAFolderFailsNamingItAndLeavesNothing) {
     TempDir dir;
     fs::create_directory(dir.path() / "taken.pdf");
     try {

@@ -20,8 +20,7 @@ using testsupport::TempDir;
 
 namespace {
 
-TPicture JpegPicture(int width, int height)
-{
+TPicture JpegPicture(int width, int height) {
     TempDir dir;
     const std::string path = dir.file("picture.jpg");
     testsupport::JpegSpec spec;
@@ -33,8 +32,7 @@ TPicture JpegPicture(int width, int height)
     return picture;
 }
 
-TPicture BitmapPicture(int width, int height)
-{
+TPicture BitmapPicture(int width, int height) {
     TPicture picture;
     picture.SetGraphic(std::make_unique<TBitmap>(width, height, pf24bit));
     return picture;
@@ -43,8 +41,7 @@ TPicture BitmapPicture(int width, int height)
 // A page as the application builds it: page, layout panel and item, all at
 // (0, 0) and all of the same size.
 template <class TItem = TPRJpegImage>
-TItem* MakeImagePage(TComponent& owner, int n, int width, int height, TPRPage** pageOut = nullptr)
-{
+TItem* MakeImagePage(TComponent& owner, int n, int width, int height, TPRPage** pageOut = nullptr) {
     auto* page = owner.CreateComponent<TPRPage>();
     page->SetName("PDF_P" + std::to_string(n));
     auto* panel = owner.CreateComponent<TPRLayoutPanel>();
@@ -62,8 +59,7 @@ TItem* MakeImagePage(TComponent& owner, int n, int width, int height, TPRPage** 
 }
 
 // The content stream of the page being printed, without the default font line.
-std::string PageContent(TPReport& report)
-{
+std::string PageContent(TPReport& report) {
     std::string content = report.Doc()->GetCanvas()->Contents()->StreamData().ToString();
     const std::string fontLine = "/F0 10 Tf\n";
     if (content.rfind(fontLine, 0) == 0) content.erase(0, fontLine.size());
@@ -71,8 +67,7 @@ std::string PageContent(TPReport& report)
 }
 
 // The names of the XObjects the document holds, in order of registration.
-std::vector<std::string> ImageNames(const TPdfDoc& doc)
-{
+std::vector<std::string> ImageNames(const TPdfDoc& doc) {
     std::vector<std::string> names;
     for (int i = 0; i < doc.XObjects()->ItemCount(); ++i) {
         auto* object = dynamic_cast<TPdfXObject*>(doc.XObjects()->ItemAt(i));
@@ -98,8 +93,7 @@ class ImageDrawing : public testing::TestWithParam<TDrawCase> {};
 
 } // namespace
 
-TEST_P(ImageDrawing, StretchedOrAtOwnSizeClippedToTheItem)
-{
+TEST_P(ImageDrawing, StretchedOrAtOwnSizeClippedToTheItem) {
     const TDrawCase& c = GetParam();
     TComponent owner;
     TPRJpegImage* item = MakeImagePage(owner, 0, 400, 300);
@@ -113,8 +107,7 @@ TEST_P(ImageDrawing, StretchedOrAtOwnSizeClippedToTheItem)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ImageDrawing, testing::ValuesIn(kDrawCases));
 
-TEST(ImageItem, ItemInsideAPageDrawsAtItsPlace)
-{
+TEST(ImageItem, ItemInsideAPageDrawsAtItsPlace) {
     TComponent owner;
     TPRPage* page = nullptr;
     TPRJpegImage* item = MakeImagePage(owner, 0, 400, 300, &page);
@@ -128,11 +121,11 @@ TEST(ImageItem, ItemInsideAPageDrawsAtItsPlace)
     EXPECT_EQ(PageContent(report), "q\n100 0 0 50 15 223 cm\n/PDF_J0 Do\nQ\n");
     item->SetStretch(false);
     report.PrintPage(*page);
-    EXPECT_EQ(PageContent(report), "q\n15 223 100 50 re\nW\nn\n16 0 0 16 15 257 cm\n/PDF_J0 Do\nQ\n");
+    EXPECT_EQ(PageContent(report),
+              "q\n15 223 100 50 re\nW\nn\n16 0 0 16 15 257 cm\n/PDF_J0 Do\nQ\n");
 }
 
-TEST(ImageItem, SharedItemsOfOneNameDrawOneImageOncePerDocument)
-{
+TEST(ImageItem, SharedItemsOfOneNameDrawOneImageOncePerDocument) {
     TComponent owner;
     TPRPage* page = nullptr;
     TPRJpegImage* first = MakeImagePage(owner, 0, 40, 30, &page);
@@ -144,7 +137,8 @@ TEST(ImageItem, SharedItemsOfOneNameDrawOneImageOncePerDocument)
     TPReport report;
     for (int round = 0; round < 2; ++round) { // a new document converts again
         report.BeginDocument();
-        for (int i = 0; i < 3; ++i) report.PrintPage(*page);
+        for (int i = 0; i < 3; ++i)
+            report.PrintPage(*page);
         report.PrintPage(*second->Page());
         EXPECT_EQ(ImageNames(*report.Doc()), std::vector<std::string>{"PDF_J0"});
         auto* image = report.Doc()->FindXObject("PDF_J0");
@@ -153,8 +147,7 @@ TEST(ImageItem, SharedItemsOfOneNameDrawOneImageOncePerDocument)
     }
 }
 
-TEST(ImageItem, UnsharedItemAddsAnImageUnderANewNameAtEveryPrint)
-{
+TEST(ImageItem, UnsharedItemAddsAnImageUnderANewNameAtEveryPrint) {
     TComponent owner;
     TPRJpegImage* item = MakeImagePage(owner, 0, 40, 30);
     item->Picture() = JpegPicture(40, 30);
@@ -175,8 +168,7 @@ TEST(ImageItem, UnsharedItemAddsAnImageUnderANewNameAtEveryPrint)
     EXPECT_EQ(PageContent(report), "q\n40 0 0 30 0 0 cm\n/" + names[1] + " Do\nQ\n");
 }
 
-TEST(ImageItem, MissingEmptyOrForeignPicturesPrintNothing)
-{
+TEST(ImageItem, MissingEmptyOrForeignPicturesPrintNothing) {
     TComponent owner;
     TPRJpegImage* jpegItem = MakeImagePage(owner, 0, 40, 30);
     TPRImage* bitmapItem = MakeImagePage<TPRImage>(owner, 1, 40, 30);
@@ -201,8 +193,7 @@ TEST(ImageItem, MissingEmptyOrForeignPicturesPrintNothing)
     EXPECT_EQ(report.Doc()->XObjects()->ItemCount(), 0);
 }
 
-TEST(ImageItem, SetPictureAcceptsOnlyItsKind)
-{
+TEST(ImageItem, SetPictureAcceptsOnlyItsKind) {
     const TPicture jpeg = JpegPicture(8, 4);
     const TPicture bitmap = BitmapPicture(3, 2);
     TPRImage bitmapItem;
@@ -213,10 +204,8 @@ TEST(ImageItem, SetPictureAcceptsOnlyItsKind)
         std::string Error;
         int Width; // of the item's picture afterwards
     } cases[] = {
-        {&bitmapItem, &bitmap, "", 3},
-        {&bitmapItem, &jpeg, "only bitmap image is allowed.", 3},
-        {&jpegItem, &jpeg, "", 8},
-        {&jpegItem, &bitmap, "only jpeg image is allowed.", 8},
+        {&bitmapItem, &bitmap, "", 3}, {&bitmapItem, &jpeg, "only bitmap image is allowed.", 3},
+        {&jpegItem, &jpeg, "", 8},     {&jpegItem, &bitmap, "only jpeg image is allowed.", 8},
         {&jpegItem, nullptr, "", 0},
     };
     for (const auto& c : cases) {
@@ -235,8 +224,7 @@ TEST(ImageItem, SetPictureAcceptsOnlyItsKind)
     EXPECT_EQ(jpegItem.Picture().Graphic(), nullptr);
 }
 
-TEST(ImageItem, SetPictureCopiesSharingTheJpegBytes)
-{
+TEST(ImageItem, SetPictureCopiesSharingTheJpegBytes) {
     const TPicture jpeg = JpegPicture(8, 4);
     TPRJpegImage item;
     item.SetPicture(&jpeg);
@@ -252,8 +240,7 @@ TEST(ImageItem, SetPictureCopiesSharingTheJpegBytes)
 namespace {
 
 // Fills the document with XObjects named <prefix>0 .. <prefix>65534, except `free`.
-void TakeNames(TPdfDoc& doc, const std::string& prefix, int free)
-{
+void TakeNames(TPdfDoc& doc, const std::string& prefix, int free) {
     for (int n = 0; n < 65535; ++n) {
         if (n == free) continue;
         auto object = TPdfXObject::CreateStream(nullptr);
@@ -264,8 +251,7 @@ void TakeNames(TPdfDoc& doc, const std::string& prefix, int free)
 
 } // namespace
 
-TEST(ImageItem, UnsharedNamesRunOutAfterEveryCandidateWasTaken)
-{
+TEST(ImageItem, UnsharedNamesRunOutAfterEveryCandidateWasTaken) {
     TComponent owner;
     TPRJpegImage* jpegItem = MakeImagePage(owner, 0, 40, 30);
     jpegItem->Picture() = JpegPicture(8, 8);
@@ -296,15 +282,13 @@ TEST(ImageItem, UnsharedNamesRunOutAfterEveryCandidateWasTaken)
 
 namespace {
 
-std::string GoldenPath(const std::string& name)
-{
+std::string GoldenPath(const std::string& name) {
     return std::string(PICTOBIND_SOURCE_DIR) + "/tests/report/golden/" + name;
 }
 
 } // namespace
 
-TEST(ReportFile, TwoJpegPagesMatchTheGoldenFileAndPassChecks)
-{
+TEST(ReportFile, TwoJpegPagesMatchTheGoldenFileAndPassChecks) {
     TempDir dir;
     testsupport::JpegSpec specs[2];
     specs[0].Width = 64;

@@ -13,8 +13,7 @@
 
 namespace {
 
-std::string ErrorOf(const std::function<void()>& action)
-{
+std::string ErrorOf(const std::function<void()>& action) {
     try {
         action();
     } catch (const Exception& e) {
@@ -30,13 +29,11 @@ struct TParentCase {
     std::string Error; // empty: accepted
 };
 
-template <class T> std::function<std::unique_ptr<TControl>()> Node()
-{
+template <class T> std::function<std::unique_ptr<TControl>()> Node() {
     return [] { return std::make_unique<T>(); };
 }
 
-template <class T> std::function<std::unique_ptr<TWinControl>()> Container()
-{
+template <class T> std::function<std::unique_ptr<TWinControl>()> Container() {
     return [] { return std::make_unique<T>(); };
 }
 
@@ -65,8 +62,7 @@ class ParentRules : public testing::TestWithParam<TParentCase> {};
 
 } // namespace
 
-TEST_P(ParentRules, AcceptOrRefuseKeepingThePreviousParent)
-{
+TEST_P(ParentRules, AcceptOrRefuseKeepingThePreviousParent) {
     const TParentCase& c = GetParam();
     auto previous = std::make_unique<TPRLayoutPanel>(); // accepted by every node
     auto parent = c.MakeParent();
@@ -83,8 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParentRules, testing::ValuesIn(kParentCases),
                              return "Case" + std::to_string(info.index);
                          });
 
-TEST(ParentRules, GridPanelRedirectsLayoutPanelsAndItemsToItsChildPanel)
-{
+TEST(ParentRules, GridPanelRedirectsLayoutPanelsAndItemsToItsChildPanel) {
     TPRGridPanel grid;
     TPRLayoutPanel panel;
     TPRItem item;
@@ -97,8 +92,7 @@ TEST(ParentRules, GridPanelRedirectsLayoutPanelsAndItemsToItsChildPanel)
     EXPECT_EQ(nested.Parent(), &grid);
 }
 
-TEST(Report, PageFoundThroughPanels)
-{
+TEST(Report, PageFoundThroughPanels) {
     TPRPage page;
     TPRLayoutPanel outer;
     TPRGridPanel grid;
@@ -112,8 +106,7 @@ TEST(Report, PageFoundThroughPanels)
     EXPECT_EQ(item.Page(), nullptr);
 }
 
-TEST(Report, ConstructedSizes)
-{
+TEST(Report, ConstructedSizes) {
     TPRPage page;
     TPRPanel panel;
     TPRItem item;
@@ -130,8 +123,7 @@ TEST(Report, ConstructedSizes)
     EXPECT_EQ(grid.ChildPanel()->Owner(), &grid);
 }
 
-TEST(Margins, IgnoredAtOrAboveHalfTheWidthOrBelowZero)
-{
+TEST(Margins, IgnoredAtOrAboveHalfTheWidthOrBelowZero) {
     const struct {
         int Value;
         int Expected;
@@ -154,8 +146,7 @@ TEST(Margins, IgnoredAtOrAboveHalfTheWidthOrBelowZero)
     }
 }
 
-TEST(Margins, MoveOnlyAlignedChildren)
-{
+TEST(Margins, MoveOnlyAlignedChildren) {
     TPRPage page;
     TPRLayoutPanel loose, top, client;
     loose.SetParent(&page);
@@ -177,25 +168,28 @@ TEST(Margins, MoveOnlyAlignedChildren)
     EXPECT_EQ(client.BoundsRect(), (TRect{0, 60, 496, 800}));
 }
 
-TEST(GridCounts, BoundsAndTheirMessages)
-{
+TEST(GridCounts, BoundsAndTheirMessages) {
     const struct {
         bool Columns;
         int Value;
         std::string Error;
     } cases[] = {
-        {true, 0, "invalid colcount"},   {true, -1, "invalid colcount"},
-        {true, 11, "invalid colcount"},  // 100 div 11 = 9: cells narrower than 10
-        {true, 10, ""},                  {false, 0, "invalid rowcount"},
-        {false, 6, "invalid rowcount"},  // 50 div 6 = 8
+        {true, 0, "invalid colcount"},
+        {true, -1, "invalid colcount"},
+        {true, 11, "invalid colcount"}, // 100 div 11 = 9: cells narrower than 10
+        {true, 10, ""},
+        {false, 0, "invalid rowcount"},
+        {false, 6, "invalid rowcount"}, // 50 div 6 = 8
         {false, 5, ""},
     };
     for (const auto& c : cases) {
         TPRGridPanel grid;
         grid.SetBounds(0, 0, 100, 50);
         const std::string error = ErrorOf([&] {
-            if (c.Columns) grid.SetColCount(c.Value);
-            else grid.SetRowCount(c.Value);
+            if (c.Columns)
+                grid.SetColCount(c.Value);
+            else
+                grid.SetRowCount(c.Value);
         });
         EXPECT_EQ(error, c.Error) << c.Value;
         const int expected = c.Error.empty() ? c.Value : 1;
@@ -203,8 +197,7 @@ TEST(GridCounts, BoundsAndTheirMessages)
     }
 }
 
-TEST(GridCounts, CurrentValueIsAcceptedEvenWhenNowInvalidAndChildPanelFollowsTheFirstCell)
-{
+TEST(GridCounts, CurrentValueIsAcceptedEvenWhenNowInvalidAndChildPanelFollowsTheFirstCell) {
     TPRGridPanel grid;
     grid.SetBounds(0, 0, 100, 60);
     grid.SetColCount(3);

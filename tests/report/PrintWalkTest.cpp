@@ -28,8 +28,7 @@ struct TWalkCase {
 
 template <class T>
 T* Make(TComponent& owner, const std::string& name, TWinControl* parent, int left, int top,
-        int width, int height)
-{
+        int width, int height) {
     T* node = owner.CreateComponent<T>();
     node->SetName(name);
     node->SetBounds(left, top, width, height);
@@ -37,9 +36,8 @@ T* Make(TComponent& owner, const std::string& name, TWinControl* parent, int lef
     return node;
 }
 
-TRecordingItem* MakeItem(TComponent& owner, TLog& log, const std::string& name,
-                         TWinControl* parent, int left, int top)
-{
+TRecordingItem* MakeItem(TComponent& owner, TLog& log, const std::string& name, TWinControl* parent,
+                         int left, int top) {
     auto* item = owner.CreateComponent<TRecordingItem>(log);
     item->SetName(name);
     item->SetBounds(left, top, 100, 30);
@@ -47,8 +45,7 @@ TRecordingItem* MakeItem(TComponent& owner, TLog& log, const std::string& name,
     return item;
 }
 
-void WatchPanel(TPRLayoutPanel& panel, TLog& log)
-{
+void WatchPanel(TPRLayoutPanel& panel, TLog& log) {
     panel.BeforePrint = [&log](TComponent& sender, TPRCanvas&, const TRect& rect) {
         log.push_back("before " + sender.Name() + " " + Describe(rect));
     };
@@ -57,8 +54,7 @@ void WatchPanel(TPRLayoutPanel& panel, TLog& log)
     };
 }
 
-void WatchGrid(TPRGridPanel& grid, TLog& log)
-{
+void WatchGrid(TPRGridPanel& grid, TLog& log) {
     grid.BeforePrint = [&log](TComponent& sender, TPRCanvas&, const TRect& rect) {
         log.push_back("before " + sender.Name() + " " + Describe(rect));
     };
@@ -76,8 +72,7 @@ void WatchGrid(TPRGridPanel& grid, TLog& log)
 }
 
 TPRGridPanel* MakeGrid(TComponent& owner, TLog& log, int width, int height, int cols, int rows,
-                       TPrintDirection direction)
-{
+                       TPrintDirection direction) {
     auto* grid = Make<TPRGridPanel>(owner, "G", nullptr, 10, 20, width, height);
     grid->SetColCount(cols);
     grid->SetRowCount(rows);
@@ -88,8 +83,7 @@ TPRGridPanel* MakeGrid(TComponent& owner, TLog& log, int width, int height, int 
 }
 
 std::vector<std::string> GridLog(const std::vector<std::pair<int, int>>& cells, int cellWidth,
-                                 int cellHeight, int width, int height, int cols, int rows)
-{
+                                 int cellHeight, int width, int height, int cols, int rows) {
     std::vector<std::string> log{"before G 10,20," + std::to_string(10 + width) + "," +
                                  std::to_string(20 + height)};
     for (const auto& [c, r] : cells) {
@@ -168,8 +162,7 @@ class PrintWalk : public testing::TestWithParam<TWalkCase> {};
 
 } // namespace
 
-TEST_P(PrintWalk, VisitsInOrderWithPageRectangles)
-{
+TEST_P(PrintWalk, VisitsInOrderWithPageRectangles) {
     TComponent owner;
     TLog log;
     TPRPanel* root = GetParam().Build(owner, log);
@@ -183,8 +176,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PrintWalk, testing::ValuesIn(kWalkCases),
                              return "Case" + std::to_string(info.index);
                          });
 
-TEST(PrintWalk, ErrorsOfEventsAndItemsPassOutAndStopTheWalk)
-{
+TEST(PrintWalk, ErrorsOfEventsAndItemsPassOutAndStopTheWalk) {
     TComponent owner;
     TLog log;
     auto* panel = Make<TPRLayoutPanel>(owner, "L", nullptr, 0, 0, 300, 200);

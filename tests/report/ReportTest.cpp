@@ -30,8 +30,7 @@ using testsupport::WriteFile;
 namespace {
 
 // A page of the given size holding a layout panel holding a recording item.
-TPRPage* MakePage(TComponent& owner, TLog& log, int width, int height)
-{
+TPRPage* MakePage(TComponent& owner, TLog& log, int width, int height) {
     auto* page = owner.CreateComponent<TPRPage>();
     page->SetBounds(0, 0, width, height);
     auto* panel = owner.CreateComponent<TPRLayoutPanel>();
@@ -43,8 +42,7 @@ TPRPage* MakePage(TComponent& owner, TLog& log, int width, int height)
     return page;
 }
 
-std::vector<std::string> FolderContent(const fs::path& folder)
-{
+std::vector<std::string> FolderContent(const fs::path& folder) {
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
         names.push_back(entry.path().filename().string());
@@ -53,8 +51,7 @@ std::vector<std::string> FolderContent(const fs::path& folder)
     return names;
 }
 
-bool Contains(const std::string& text, const std::string& part)
-{
+bool Contains(const std::string& text, const std::string& part) {
     return text.find(part) != std::string::npos;
 }
 
@@ -95,8 +92,7 @@ const TGuardedSetter kGuardedSetters[] = {
 
 } // namespace
 
-TEST(Report, InitialSettings)
-{
+TEST(Report, InitialSettings) {
     SetFixedClock(TCivilTime{2024, 5, 6, 7, 8, 9});
     TPReport report;
     SetFixedClock(std::nullopt);
@@ -113,8 +109,7 @@ TEST(Report, InitialSettings)
     EXPECT_EQ(report.Canvas().PdfCanvas(), nullptr);
 }
 
-TEST(Report, GuardedSettersRefuseWhileOpenAndKeepTheValue)
-{
+TEST(Report, GuardedSettersRefuseWhileOpenAndKeepTheValue) {
     for (const auto& setter : kGuardedSetters) {
         TPReport report;
         report.BeginDocument();
@@ -131,8 +126,7 @@ TEST(Report, GuardedSettersRefuseWhileOpenAndKeepTheValue)
     }
 }
 
-TEST(Report, FileNameAndCompressionMayChangeWhileOpenAndTheNewNameIsWritten)
-{
+TEST(Report, FileNameAndCompressionMayChangeWhileOpenAndTheNewNameIsWritten) {
     TempDir dir;
     TComponent owner;
     TLog log;
@@ -147,8 +141,7 @@ TEST(Report, FileNameAndCompressionMayChangeWhileOpenAndTheNewNameIsWritten)
     EXPECT_EQ(report.Doc(), nullptr);
 }
 
-TEST(Report, NonFullScreenFullScreenReadsBackAsUseNoneAndWritesNoEntry)
-{
+TEST(Report, NonFullScreenFullScreenReadsBackAsUseNoneAndWritesNoEntry) {
     TempDir dir;
     TComponent owner;
     TLog log;
@@ -164,8 +157,7 @@ TEST(Report, NonFullScreenFullScreenReadsBackAsUseNoneAndWritesNoEntry)
     EXPECT_FALSE(Contains(pdf, "ViewerPreferences"));
 }
 
-TEST(Report, SettingsReachCatalogAndInformationInTheirOrder)
-{
+TEST(Report, SettingsReachCatalogAndInformationInTheirOrder) {
     TempDir dir;
     TComponent owner;
     TLog log;
@@ -192,8 +184,7 @@ TEST(Report, SettingsReachCatalogAndInformationInTheirOrder)
         << pdf;
 }
 
-TEST(Report, PrintingAPageSizesItFiresTheEventThenPrintsPanels)
-{
+TEST(Report, PrintingAPageSizesItFiresTheEventThenPrintsPanels) {
     TComponent owner;
     TLog log;
     TPReport report;
@@ -220,8 +211,7 @@ TEST(Report, PrintingAPageSizesItFiresTheEventThenPrintsPanels)
     EXPECT_EQ(report.PageCount(), 0);
 }
 
-TEST(Report, OperationsThatNeedAnOpenDocument)
-{
+TEST(Report, OperationsThatNeedAnOpenDocument) {
     TempDir dir;
     TComponent owner;
     TLog log;
@@ -252,8 +242,7 @@ TEST(Report, OperationsThatNeedAnOpenDocument)
     EXPECT_NO_THROW(report.AbortDocument());
 }
 
-TEST(Report, DocumentWithoutPagesIsNotWrittenAndStaysOpen)
-{
+TEST(Report, DocumentWithoutPagesIsNotWrittenAndStaysOpen) {
     TempDir dir;
     TPReport report;
     report.SetFileName(dir.file("out.pdf"));
@@ -270,8 +259,7 @@ TEST(Report, DocumentWithoutPagesIsNotWrittenAndStaysOpen)
     EXPECT_EQ(FolderContent(dir.path()), std::vector<std::string>{"out.pdf"});
 }
 
-TEST(Report, DestinationsInReportCoordinatesAndTheOpenAction)
-{
+TEST(Report, DestinationsInReportCoordinatesAndTheOpenAction) {
     TempDir dir;
     TComponent owner;
     TLog log;
@@ -299,11 +287,11 @@ TEST(Report, DestinationsInReportCoordinatesAndTheOpenAction)
     EXPECT_EQ(report.OpenAction(), destination);
     report.EndDocument();
     EXPECT_EQ(report.OpenAction(), nullptr);
-    EXPECT_TRUE(Contains(ReadFile(dir.file("out.pdf")), "/OpenAction [4 0 R /FitR 10 null 300 802 ]"));
+    EXPECT_TRUE(
+        Contains(ReadFile(dir.file("out.pdf")), "/OpenAction [4 0 R /FitR 10 null 300 802 ]"));
 }
 
-TEST(Report, OutlinesThroughTheWrappers)
-{
+TEST(Report, OutlinesThroughTheWrappers) {
     TempDir dir;
     TComponent owner;
     TLog log;
@@ -327,8 +315,7 @@ TEST(Report, OutlinesThroughTheWrappers)
     }
 }
 
-TEST(Report, PrintedTwiceWritesTwoCompleteFiles)
-{
+TEST(Report, PrintedTwiceWritesTwoCompleteFiles) {
     TempDir dir;
     TComponent owner;
     TLog log;
@@ -355,16 +342,14 @@ struct TOpenReport {
     TLog Log;
     TPReport Report;
 
-    explicit TOpenReport(const std::string& path)
-    {
+    explicit TOpenReport(const std::string& path) {
         Report.SetFileName(path);
         Report.BeginDocument();
         Report.PrintPage(*MakePage(Owner, Log, 300, 200));
     }
 };
 
-std::string EndDocumentError(TPReport& report)
-{
+std::string EndDocumentError(TPReport& report) {
     try {
         report.EndDocument();
     } catch (const Exception& e) {
@@ -375,8 +360,7 @@ std::string EndDocumentError(TPReport& report)
 
 // Runs `body` in a forked child and returns what it returned, or the text of
 // what it threw.
-std::string InChildProcess(const std::function<std::string()>& body)
-{
+std::string InChildProcess(const std::function<std::string()>& body) {
     int channel[2];
     if (::pipe(channel) != 0) return "no pipe";
     const pid_t child = ::fork();
@@ -406,8 +390,7 @@ std::string InChildProcess(const std::function<std::string()>& body)
 }
 
 // The document survives a failed write: it can still be written elsewhere.
-void ExpectStillWritable(TPReport& report, const TempDir& dir)
-{
+void ExpectStillWritable(TPReport& report, const TempDir& dir) {
     ASSERT_NE(report.Doc(), nullptr);
     report.SetFileName(dir.file("rescued.pdf"));
     report.EndDocument();
@@ -416,8 +399,7 @@ void ExpectStillWritable(TPReport& report, const TempDir& dir)
 
 } // namespace
 
-TEST(ReportWrite, MissingFolderFailsNamingTheFile)
-{
+TEST(ReportWrite, MissingFolderFailsNamingTheFile) {
     TempDir dir;
     const std::string path = dir.file("missing/out.pdf");
     TOpenReport open(path);
@@ -427,8 +409,7 @@ TEST(ReportWrite, MissingFolderFailsNamingTheFile)
     ExpectStillWritable(open.Report, dir);
 }
 
-TEST(ReportWrite, UnwritableFolderLeavesTheExistingFile)
-{
+TEST(ReportWrite, UnwritableFolderLeavesTheExistingFile) {
     TempDir dir;
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0); // reachable for the unprivileged child
     const fs::path folder = dir.path() / "locked";
@@ -451,8 +432,7 @@ TEST(ReportWrite, UnwritableFolderLeavesTheExistingFile)
     EXPECT_EQ(FolderContent(folder), std::vector<std::string>{"out.pdf"});
 }
 
-TEST(ReportWrite, FolderUnwritableEvenForRoot)
-{
+TEST(ReportWrite, FolderUnwritableEvenForRoot) {
     TempDir dir;
     TOpenReport open("/sys/pictobind-report-test.pdf");
     EXPECT_EQ(EndDocumentError(open.Report),
@@ -460,8 +440,7 @@ TEST(ReportWrite, FolderUnwritableEvenForRoot)
     ExpectStillWritable(open.Report, dir);
 }
 
-TEST(ReportWrite, FullDiskLeavesTheExistingFileAndNoTemporaryFile)
-{
+TEST(ReportWrite, FullDiskLeavesTheExistingFileAndNoTemporaryFile) {
     TempDir dir;
     const std::string path = dir.file("out.pdf");
     const std::string old(5000, 'o'); // larger than the limit below: the old file is not rewritten
@@ -482,4 +461,25 @@ TEST(ReportWrite, FullDiskLeavesTheExistingFileAndNoTemporaryFile)
     EXPECT_EQ(result, "Cannot write file \"" + path + "\": File too large");
     EXPECT_EQ(ReadFile(path), old);
     EXPECT_EQ(FolderContent(dir.path()), std::vector<std::string>{"out.pdf"});
+}
+
+TEST(Report, PageMarginsMoveOnlyAlignedPanelsInThePrintedPage) {
+    TComponent owner;
+    TLog log;
+    auto* page = owner.CreateComponent<TPRPage>();
+    auto* loose = owner.CreateComponent<TPRLayoutPanel>();
+    loose->SetParent(page);
+    auto* docked = owner.CreateComponent<TPRLayoutPanel>();
+    docked->SetAlign(alTop);
+    docked->SetHeight(40);
+    docked->SetParent(page);
+    for (auto [name, panel] : {std::pair{"Loose", loose}, std::pair{"Docked", docked}}) {
+        auto* item = owner.CreateComponent<TRecordingItem>(log);
+        item->SetName(name);
+        item->SetParent(panel);
+    }
+    TPReport report;
+    report.BeginDocument();
+    report.PrintPage(*page);
+    EXPECT_EQ(log, (TLog{"item Loose 0,0,100,30", "item Docked 32,32,132,62"}));
 }

@@ -12,8 +12,7 @@ namespace reporttest {
 
 using TLog = std::vector<std::string>;
 
-inline std::string Describe(const TRect& rect)
-{
+inline std::string Describe(const TRect& rect) {
     return std::to_string(rect.Left) + "," + std::to_string(rect.Top) + "," +
            std::to_string(rect.Right) + "," + std::to_string(rect.Bottom);
 }
@@ -23,8 +22,7 @@ class TRecordingItem : public TPRItem {
 public:
     explicit TRecordingItem(TLog& log) : Log(log) {}
 
-    void Print(TPRCanvas&, const TRect& Rect) override
-    {
+    void Print(TPRCanvas&, const TRect& Rect) override {
         Log.push_back("item " + Name() + " " + Describe(Rect));
         if (!FailWith.empty()) throw Exception(FailWith);
     }
