@@ -8,16 +8,19 @@ std::string Version() {
 
 std::string Usage() {
     return "Usage: pictobind [FILE.jpg...]\n"
-           "       pictobind --batch [-o OUT.pdf] [-q] FILE.jpg...\n"
+           "       pictobind --batch [-o OUT.pdf] [-q] [--no-rotate] FILE.jpg...\n"
            "Turns JPEG photos or scans into one PDF, one image per page, with the JPEG\n"
            "data embedded unchanged. Without --batch the window opens with the files.\n"
            "\n"
            "  --batch            write the PDF without a window and print its path\n"
            "  -o, --output FILE  write to FILE instead of beside the first JPEG file\n"
-           "  -q, --quiet        do not print the path written\n"
+           "  -q, --quiet        print neither the progress nor the path written\n"
+           "      --no-rotate    keep photos as stored, ignoring their Exif orientation\n"
            "  -h, --help         show this help and exit\n"
            "      --version      show the version and exit\n"
            "\n"
+           "Photos are turned upright as their Exif orientation says. On a terminal the\n"
+           "progress is shown on standard error.\n"
            "Files that are not .jpg or .jpeg files, or cannot be read, are left out and\n"
            "reported on standard error. The exit status is 0 when a PDF was written,\n"
            "1 when none was, and 2 for a wrong command line.\n";

@@ -16,6 +16,7 @@ constexpr int kUsageError = 2;
 struct TBatchOptions {
     std::optional<std::string> Output;
     bool Quiet = false;
+    bool NoRotate = false;
     bool Help = false;
     std::vector<std::string> Files;
 };
@@ -37,6 +38,8 @@ std::optional<std::string> ParseArguments(const std::vector<std::string>& argume
             options.Output = argument.substr(9);
         } else if (argument == "-q" || argument == "--quiet") {
             options.Quiet = true;
+        } else if (argument == "--no-rotate") {
+            options.NoRotate = true;
         } else if (argument == "-h" || argument == "--help") {
             options.Help = true;
         } else {
@@ -71,6 +74,29 @@ std::vector<std::string> AcceptedFiles(const std::vector<std::string>& arguments
     return accepted;
 }
 
+// The job's progress on a terminal: one line, rewritten in place.
+class TTerminalProgress final : public TJobProgress {
+public:
+    explicit TTerminalProgress(std::ostream& err) : Err(err) {}
+    ~TTerminalProgress() override {
+        if (Shown) Err << "\r\x1b[K" << std::flush; // the line goes before anything follows
+    }
+    TTerminalProgress(const TTerminalProgress&) = delete;
+    TTerminalProgress& operator=(const TTerminalProgress&) = delete;
+
+    bool Progress(TJobStage stage, int done, int total) override {
+        Err << (stage == TJobStage::jsReading ? "\rpictobind: reading files "
+                                              : "\rpictobind: writing pages ")
+            << done << '/' << total << "\x1b[K" << std::flush;
+        Shown = true;
+        return true;
+    }
+
+private:
+    std::ostream& Err;
+    bool Shown = false;
+};
+
 void ReportLeftOut(const std::vector<TLeftOutFile>& files, std::ostream& err) {
     for (const auto& file : files)
         err << "pictobind: left out " << file.Path << ": " << file.Reason << '\n';
@@ -78,8 +104,8 @@ void ReportLeftOut(const std::vector<TLeftOutFile>& files, std::ostream& err) {
 
 } // namespace
 
-int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out,
-                    std::ostream& err) {
+int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err,
+                    bool errIsTerminal) {
     TBatchOptions options;
     if (const auto error = ParseArguments(arguments, options)) {
         err << "pictobind: " << *error << "\nTry 'pictobind --help'.\n";
@@ -97,7 +123,14 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
     const std::string output = options.Output.value_or(ChangeFileExt(files.front(), ".pdf"));
     try {
         TConversionJob job;
-        ReportLeftOut(job.CreatePdf(files, output), err);
+        job.AutoRotate = !options.NoRotate;
+        std::vector<TLeftOutFile> leftOut;
+        {
+            std::optional<TTerminalProgress> progress;
+            if (errIsTerminal && !options.Quiet) progress.emplace(err);
+            leftOut = job.CreatePdf(files, output, progress ? &*progress : nullptr);
+        }
+        ReportLeftOut(leftOut, err);
     } catch (const ENoReadableFile& error) {
         ReportLeftOut(error.Files(), err);
         err << "pictobind: " << error.what() << '\n';

@@ -1,11 +1,14 @@
 #include "app/ConversionJob.h"
 
 #include "platform/Controls.h"
+#include "platform/Jpeg.h"
+#include "platform/Orientation.h"
 #include "report/PRJpegImage.h"
 #include "report/PReport.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -47,6 +50,22 @@ TPageSize FitToA4(int width, int height) {
             static_cast<int>(std::trunc(h * extendedScale))};
 }
 
+TPagePlan PlanPage(int width, int height, int orientation) {
+    orientation = UprightOrientation(orientation);
+    const bool swaps = SwapsSides(orientation);
+    const TPageSize shown = swaps ? FitToA4(height, width) : FitToA4(width, height);
+    TPagePlan plan;
+    plan.Rotate = ClockwiseTurn(orientation);
+    if (plan.Rotate == 0) {
+        plan.Size = shown;
+        plan.Orientation = orientation;
+    } else {
+        // The turned page is laid out as the picture is stored.
+        plan.Size = swaps ? TPageSize{shown.Height, shown.Width} : shown;
+    }
+    return plan;
+}
+
 ENoReadableFile::ENoReadableFile(std::vector<TLeftOutFile> files)
     : Exception("No PDF written: none of the files could be read"), LeftOut(std::move(files)) {}
 
@@ -64,34 +83,74 @@ TConversionJob::TConversionJob() {
 TConversionJob::~TConversionJob() = default;
 
 std::vector<TLeftOutFile> TConversionJob::CreatePdf(const std::vector<std::string>& paths,
-                                                    const std::string& path) {
+                                                    const std::string& path,
+                                                    TJobProgress* progress) {
     std::vector<TLeftOutFile> leftOut;
     if (paths.empty()) return leftOut;
     PReport1->SetFileName(path);
     try {
-        const int pages = BuildPages(paths, leftOut);
+        const int pages = BuildPages(paths, leftOut, progress);
         if (pages == 0) throw ENoReadableFile(leftOut);
-        PReport1->BeginDocument();
-        for (int n = 0; n < pages; ++n) {
-            auto* page = dynamic_cast<TPRPage*>(FindComponent(kPagePrefix + std::to_string(n)));
-            if (!page) break;
-            PReport1->PrintPage(*page);
-        }
-        PReport1->EndDocument();
+        PrintPages(pages, progress);
     } catch (...) {
         // The next job starts clean: no open document, no pages under its names.
+        PReport1->OnWriteProgress = nullptr;
         PReport1->AbortDocument();
         FreePages();
         throw;
     }
+    PReport1->OnWriteProgress = nullptr;
     FreePages();
     return leftOut;
 }
 
+void TConversionJob::PrintPages(int pages, TJobProgress* progress) {
+    // Nearly all of the file is the pictures' bytes, written page after page:
+    // a page counts as written once the bytes up to its picture's end are.
+    std::vector<std::int64_t> pageEnds;
+    std::int64_t end = 0;
+    PReport1->BeginDocument();
+    for (int n = 0; n < pages; ++n) {
+        auto* page = dynamic_cast<TPRPage*>(FindComponent(kPagePrefix + std::to_string(n)));
+        if (!page) break;
+        PReport1->PrintPage(*page);
+        if (const auto* item =
+                dynamic_cast<TPRJpegImage*>(FindComponent(kItemPrefix + std::to_string(n))))
+            if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(item->Picture().Graphic()))
+                end += static_cast<std::int64_t>(jpeg->Data()->size());
+        pageEnds.push_back(end);
+    }
+    const int total = static_cast<int>(pageEnds.size());
+    const auto tell = [progress, total](int done) {
+        if (!progress->Progress(TJobStage::jsWriting, done, total)) throw EJobCancelled();
+    };
+    if (progress) {
+        tell(0);
+        auto written = std::make_shared<int>(0);
+        PReport1->OnWriteProgress = [pageEnds, written, tell](TPReport&, std::int64_t position) {
+            int done = *written;
+            while (done < static_cast<int>(pageEnds.size()) && position >= pageEnds[done])
+                ++done;
+            // The last page counts once the whole file is written.
+            done = std::min(done, static_cast<int>(pageEnds.size()) - 1);
+            if (done == *written) return;
+            *written = done;
+            tell(done);
+        };
+    }
+    PReport1->EndDocument();
+    if (progress) progress->Progress(TJobStage::jsWriting, total, total);
+}
+
 int TConversionJob::BuildPages(const std::vector<std::string>& paths,
-                               std::vector<TLeftOutFile>& leftOut) {
+                               std::vector<TLeftOutFile>& leftOut, TJobProgress* progress) {
     int built = 0;
+    const int total = static_cast<int>(paths.size());
+    int read = 0;
     for (const std::string& path : paths) {
+        if (progress && !progress->Progress(TJobStage::jsReading, read, total))
+            throw EJobCancelled();
+        ++read;
         try {
             ImageScan.LoadFromFile(path);
         } catch (const EFOpenError& error) {
@@ -104,13 +163,16 @@ int TConversionJob::BuildPages(const std::vector<std::string>& paths,
             leftOut.push_back({path, error.what()});
             continue;
         }
-        BuildPage(built++, FitToA4(ImageScan.Width(), ImageScan.Height()));
+        const auto* jpeg = dynamic_cast<const TJPEGImage*>(ImageScan.Graphic());
+        const int orientation = AutoRotate && jpeg ? jpeg->FrameInfo().Orientation : 1;
+        BuildPage(built++, PlanPage(ImageScan.Width(), ImageScan.Height(), orientation));
     }
     ImageScan.Clear();
+    if (progress && !progress->Progress(TJobStage::jsReading, total, total)) throw EJobCancelled();
     return built;
 }
 
-void TConversionJob::BuildPage(int n, const TPageSize& size) {
+void TConversionJob::BuildPage(int n, const TPagePlan& plan) {
     auto* page = CreateComponent<TPRPage>();
     Place(*page, kPagePrefix, n, ScrollBox1);
     auto* panel = CreateComponent<TPRLayoutPanel>();
@@ -119,11 +181,13 @@ void TConversionJob::BuildPage(int n, const TPageSize& size) {
     Place(*item, kItemPrefix, n, panel);
     // A copy shares the bytes as read, so the file goes into the PDF unchanged.
     item->Picture() = ImageScan;
+    item->SetOrientation(plan.Orientation);
+    page->SetRotate(plan.Rotate);
     panel->SetBounds(0, 0, panel->Width(), panel->Height());
     item->SetBounds(0, 0, item->Width(), item->Height());
-    SizeControl(*page, size);
-    SizeControl(*panel, size);
-    SizeControl(*item, size);
+    SizeControl(*page, plan.Size);
+    SizeControl(*panel, plan.Size);
+    SizeControl(*item, plan.Size);
 }
 
 void TConversionJob::FreeNumbered(const std::string& prefix) {

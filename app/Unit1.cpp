@@ -7,6 +7,7 @@
 #include "app/ErrorReport.h"
 #include "app/NewCtrls.h"
 #include "app/Preview.h"
+#include "app/ProgressDialog.h"
 #include "app/ShellServices.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -43,7 +45,8 @@ std::string LeftOutMessage(const char* headline, const std::vector<TLeftOutFile>
 // The busy cursor while the job runs; the window does not respond until it ends.
 class TWaitCursor {
 public:
-    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    // The arrow stays usable: a long job's cancel button must be clickable.
+    TWaitCursor() { QGuiApplication::setOverrideCursor(Qt::BusyCursor); }
     ~TWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
     TWaitCursor(const TWaitCursor&) = delete;
     TWaitCursor& operator=(const TWaitCursor&) = delete;
@@ -338,10 +341,17 @@ void TForm1::CreatePdf(const std::string& path) {
     std::vector<TLeftOutFile> leftOut;
     {
         const TWaitCursor wait;
+        TJobProgressDialog progress(this, ProgressDelay);
+        const QScopedValueRollback<bool> running(JobRunning, true);
+        // The list as it was when the job began; the job lets events through.
+        const std::vector<std::string> paths = Images.PathList;
+        Job->AutoRotate = Settings.AutoRotate != 0;
         try {
-            leftOut = Job->CreatePdf(Images.PathList, path);
+            leftOut = Job->CreatePdf(paths, path, &progress);
         } catch (const ENoReadableFile& error) {
             throw Exception(LeftOutMessage(kNoPdfWritten, error.Files()));
+        } catch (const EJobCancelled&) {
+            return; // cancelled by the user: nothing was written, nothing to say
         }
     }
     DropFileSource1->Files = {path};
@@ -438,6 +448,11 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
+    // A running job is stopped with its cancel button, not by closing under it.
+    if (JobRunning) {
+        event->ignore();
+        return;
+    }
     // A settings file that cannot be written is reported once; the window
     // closes all the same.
     Guarded([this] { FormClose(); });

@@ -68,6 +68,9 @@ public:
     // and the hidden container of the pages it builds.
     std::unique_ptr<TConversionJob> Job;
 
+    // Milliseconds a job runs before it shows its progress.
+    int ProgressDelay = 500;
+
     // State.
     TImageList Images; // PathList and CurrentIndex
     QPoint DragStart{-1, -1};
@@ -125,5 +128,6 @@ private:
     TShellServices& Shell;
     std::vector<std::string> Arguments;
     bool Activated = false;
-    bool Updating = false; // the list box is being changed by the program
+    bool Updating = false;   // the list box is being changed by the program
+    bool JobRunning = false; // a conversion runs (and lets events through)
 };

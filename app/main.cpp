@@ -11,6 +11,7 @@
 
 #include <iostream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -43,7 +44,7 @@ int main(int argc, char** argv) {
     if (first == "--batch") {
         // No QApplication: the batch command runs where there is no display.
         return RunBatchCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout,
-                               std::cerr);
+                               std::cerr, isatty(STDERR_FILENO) == 1);
     }
     return RunWindow(argc, argv);
 }

@@ -4,6 +4,7 @@
 #include "platform/Bitmap.h"
 #include "platform/Exception.h"
 #include "platform/Orientation.h"
+#include "platform/ProgressStream.h"
 #include "platform/ReplaceFile.h"
 
 #include <chrono>
@@ -474,7 +475,15 @@ void TPReport::PrintPage(TPRPage& page) {
 
 void TPReport::EndDocument() {
     if (!FDoc) throw EInvalidOperation("document is null..");
-    ReplaceFileWhole(FFileName, [this](TStream& stream) { FDoc->SaveToStream(stream); });
+    ReplaceFileWhole(FFileName, [this](TStream& stream) {
+        if (!OnWriteProgress) {
+            FDoc->SaveToStream(stream);
+            return;
+        }
+        TProgressStream watched(stream,
+                                [this](std::int64_t written) { OnWriteProgress(*this, written); });
+        FDoc->SaveToStream(watched);
+    });
     AbortDocument();
 }
 

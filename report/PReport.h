@@ -299,6 +299,10 @@ public:
     // or not at all: the document goes to a new file beside it, which takes the
     // name only once everything was written.
     void EndDocument();
+    // Fired while EndDocument writes, with the number of bytes written so far.
+    // A handler that throws stops the writing: the error leaves EndDocument,
+    // the file of that name stays as it was and the document stays open.
+    std::function<void(TPReport& Sender, std::int64_t Written)> OnWriteProgress;
     // Closes the open document without writing it.
     void AbortDocument();
     // A new destination on the page being printed; the document owns it.

@@ -1,6 +1,7 @@
 // Photos turned upright by their Exif orientation in the window: the setting
 // that turns it off, its check box, and the preview.
 
+#include "app/ConversionJob.h"
 #include "app/Preview.h"
 #include "app/Rw_ini.h"
 #include "app/Unit1.h"
@@ -141,4 +142,112 @@ TEST(UprightPreview, TheWindowShowsAPortraitPhotoUprightUntilTheBoxIsCleared) {
     EXPECT_EQ(form.Image1->geometry(), QRect(1, 1, 200, 150));
     form.CheckBox2->setChecked(true);
     EXPECT_EQ(form.Image1->geometry(), QRect(1, 1, 150, 200));
+}
+
+// ------------------------------------------------------------ the job
+
+namespace {
+
+struct TJobCase {
+    int Tag;
+    const char* MediaBox;  // as laid out, before the turn
+    const char* Rotate;    // the page's Rotate entry, or "" for none
+    const char* Placement; // the image's cm line
+};
+
+// A stored picture of 48 × 32 pixels, small enough for no scaling. Negative
+// numbers in content are cut toward zero at the second decimal (-48 reads -47.99).
+const TJobCase kJobCases[] = {
+    {1, "[0 0 48 32 ]", "", "48 0 0 32 0 0 cm"},
+    {2, "[0 0 48 32 ]", "", "-47.99 0 0 32 48 0 cm"},
+    {3, "[0 0 48 32 ]", "/Rotate 180", "48 0 0 32 0 0 cm"},
+    {4, "[0 0 48 32 ]", "", "48 0 0 -31.99 0 32 cm"},
+    {5, "[0 0 32 48 ]", "", "0 -47.99 -31.99 0 32 48 cm"},
+    {6, "[0 0 48 32 ]", "/Rotate 90", "48 0 0 32 0 0 cm"},
+    {7, "[0 0 32 48 ]", "", "0 48 32 0 0 0 cm"},
+    {8, "[0 0 48 32 ]", "/Rotate 270", "48 0 0 32 0 0 cm"},
+    {0, "[0 0 48 32 ]", "", "48 0 0 32 0 0 cm"},
+    {9, "[0 0 48 32 ]", "", "48 0 0 32 0 0 cm"},
+};
+
+std::string Between(const std::string& text, const std::string& from, const std::string& to) {
+    const auto start = text.find(from);
+    if (start == std::string::npos) return "";
+    return text.substr(start, text.find(to, start) - start);
+}
+
+} // namespace
+
+class UprightJob : public testing::TestWithParam<TJobCase> {};
+
+TEST_P(UprightJob, PageRotateOrImageMatrixAndTheRenderingMatchTheTag) {
+    const TJobCase& c = GetParam();
+    TempDir dir;
+    testsupport::JpegSpec spec;
+    spec.Width = 48;
+    spec.Height = 32;
+    spec.Orientation = c.Tag;
+    spec.ExifBigEndian = c.Tag % 2 == 0; // both byte orders of the Exif data
+    testsupport::WriteJpeg(dir.file("p.jpg"), spec);
+    TConversionJob job;
+    job.CreatePdf({dir.file("p.jpg")}, dir.file("p.pdf"));
+    const std::string pdf = ReadFile(dir.file("p.pdf"));
+
+    const std::string page = Between(pdf, "/Type /Page\r\n", "endobj");
+    EXPECT_NE(page.find("/MediaBox " + std::string(c.MediaBox)), std::string::npos) << page;
+    const std::string tail = page.substr(page.find("/Contents"));
+    EXPECT_EQ(tail, "/Contents 5 0 R\r\n" + std::string(*c.Rotate ? c.Rotate : "") +
+                        (*c.Rotate ? "\r\n" : "") + ">>\r\n");
+    EXPECT_NE(pdf.find("q\n" + std::string(c.Placement) + "\n/PDF_J0 Do\nQ\n"), std::string::npos);
+    const std::string jpeg = ReadFile(dir.file("p.jpg"));
+    EXPECT_NE(pdf.find("stream\r\n" + jpeg + "\nendstream"), std::string::npos)
+        << "the JPEG bytes are embedded unchanged";
+
+    if (!testsupport::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
+    const int shown = c.Tag >= 1 && c.Tag <= 8 ? c.Tag : 1;
+    const auto expected = testsupport::TurnUpright(testsupport::DecodeJpeg(jpeg), shown);
+    const auto rendered = testsupport::RenderPage("pdftoppm", dir.file("p.pdf"));
+    const auto difference = testsupport::CompareImages(rendered.Image, expected);
+    ASSERT_TRUE(difference.SameSize)
+        << rendered.Output << rendered.Image.Width << "x" << rendered.Image.Height;
+    EXPECT_LT(difference.Mean, 8.0);
+
+    // With the setting off every picture is drawn as stored.
+    job.AutoRotate = false;
+    job.CreatePdf({dir.file("p.jpg")}, dir.file("stored.pdf"));
+    const std::string stored = ReadFile(dir.file("stored.pdf"));
+    EXPECT_EQ(stored.find("/Rotate"), std::string::npos);
+    EXPECT_NE(stored.find("/MediaBox [0 0 48 32 ]"), std::string::npos);
+    EXPECT_NE(stored.find("q\n48 0 0 32 0 0 cm\n/PDF_J0 Do\nQ\n"), std::string::npos);
+    const auto asStored = testsupport::RenderPage("pdftoppm", dir.file("stored.pdf"));
+    EXPECT_LT(testsupport::CompareImages(asStored.Image, testsupport::DecodeJpeg(jpeg)).Mean, 8.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tags, UprightJob, testing::ValuesIn(kJobCases),
+                         [](const testing::TestParamInfo<TJobCase>& info) {
+                             return "tag" + std::to_string(info.param.Tag);
+                         });
+
+TEST(PlanPage, FitsThePictureAsShownIntoA4) {
+    const struct {
+        int W, H, Tag;
+        TPagePlan Expected;
+    } cases[] = {
+        // A phone photo held upright: a portrait page, laid out as stored and turned.
+        {4032, 3024, 6, {{794, 595}, 90, 1}}, {4032, 3024, 8, {{794, 595}, 270, 1}},
+        {4032, 3024, 1, {{595, 446}, 0, 1}},  {4032, 3024, 3, {{595, 446}, 180, 1}},
+        {4032, 3024, 5, {{595, 794}, 0, 5}},  {4032, 3024, 7, {{595, 794}, 0, 7}},
+        {4032, 3024, 2, {{595, 446}, 0, 2}},  {4032, 3024, 0, {{595, 446}, 0, 1}},
+        {640, 480, 6, {{640, 480}, 90, 1}}, // 480 × 640 shown fits A4 unscaled
+        {640, 480, 4, {{597, 448}, 0, 4}},    {0, 0, 6, {{0, 0}, 90, 1}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(PlanPage(c.W, c.H, c.Tag), c.Expected) << c.W << "x" << c.H << " tag " << c.Tag;
+        const TPageSize shown = FitToA4(c.Tag >= 5 ? c.H : c.W, c.Tag >= 5 ? c.W : c.H);
+        const TPagePlan plan = PlanPage(c.W, c.H, c.Tag);
+        const bool turnedSideways = plan.Rotate == 90 || plan.Rotate == 270;
+        const TPageSize asShown =
+            turnedSideways ? TPageSize{plan.Size.Height, plan.Size.Width} : plan.Size;
+        EXPECT_EQ(asShown, shown) << "the page as shown is the picture as shown, fitted";
+    }
 }

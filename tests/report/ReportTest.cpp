@@ -483,3 +483,38 @@ TEST(Report, PageMarginsMoveOnlyAlignedPanelsInThePrintedPage) {
     report.PrintPage(*page);
     EXPECT_EQ(log, (TLog{"item Loose 0,0,100,30", "item Docked 32,32,132,62"}));
 }
+
+TEST(Report, WriteProgressIsToldAndCanStopTheWriteLeavingTheOldFile) {
+    TempDir dir;
+    TComponent owner;
+    TLog log;
+    TPReport report;
+    TPRPage* page = MakePage(owner, log, 300, 200);
+    report.SetFileName(dir.file("watched.pdf"));
+    report.BeginDocument();
+    report.PrintPage(*page);
+    std::vector<std::int64_t> told;
+    report.OnWriteProgress = [&](TPReport& sender, std::int64_t written) {
+        EXPECT_EQ(&sender, &report);
+        told.push_back(written);
+    };
+    report.EndDocument();
+    const std::string pdf = ReadFile(dir.file("watched.pdf"));
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+    EXPECT_EQ(told.back(), static_cast<std::int64_t>(pdf.size()));
+
+    // Stopped halfway: the old file stays and no temporary file is left.
+    WriteFile(dir.file("out.pdf"), "old");
+    report.SetFileName(dir.file("out.pdf"));
+    report.BeginDocument();
+    report.PrintPage(*page);
+    report.OnWriteProgress = [&](TPReport&, std::int64_t written) {
+        if (written > static_cast<std::int64_t>(pdf.size() / 2)) throw Exception("stop");
+    };
+    EXPECT_THROW(report.EndDocument(), Exception);
+    EXPECT_EQ(ReadFile(dir.file("out.pdf")), "old");
+    EXPECT_EQ(FolderContent(dir.path()), (std::vector<std::string>{"out.pdf", "watched.pdf"}));
+    EXPECT_NE(report.Doc(), nullptr);
+    report.AbortDocument();
+}
