@@ -72,7 +72,7 @@ TFileStream::TFileStream(int fd, std::string path) : Fd(fd), Path(std::move(path
 
 TFileStream::TFileStream(TFileStream&& other) noexcept
     : Fd(other.Fd), Path(std::move(other.Path)), Buffer(std::move(other.Buffer)),
-      FilePos(other.FilePos)
+      FilePos(other.FilePos), KernelCopyWorks(other.KernelCopyWorks)
 {
     other.Fd = -1;
 }
@@ -164,10 +164,31 @@ void TFileStream::SetPosition(std::int64_t position)
     FilePos = position;
 }
 
+// The kernel copies between the files without the bytes passing through this
+// process (or shares the blocks, on file systems that can). Where it cannot (files
+// on different file systems, an output that is no regular file, an old kernel) or
+// fails for any other reason, the rest goes through memory in large blocks, and
+// that path names the file and the reason of a real failure.
 void TFileStream::CopyFromFile(int fd, std::int64_t offset, std::int64_t count,
                                const std::string& path)
 {
-    TStream::CopyFromFile(fd, offset, count, path);
+    if (Fd < 0) Fail(EBADF);
+    Flush();
+    while (count > 0 && KernelCopyWorks) {
+        loff_t from = offset;
+        const ssize_t done = ::copy_file_range(fd, &from, Fd, nullptr,
+                                               static_cast<std::size_t>(count), 0);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) {
+            // 0 means the source ended early: the plain copy reports it.
+            if (done < 0) KernelCopyWorks = false;
+            break;
+        }
+        offset += done;
+        count -= done;
+        FilePos += done;
+    }
+    if (count > 0) TStream::CopyFromFile(fd, offset, count, path);
 }
 
 void TFileStream::Sync()

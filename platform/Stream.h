@@ -83,4 +83,5 @@ private:
     std::string Path;
     std::vector<std::uint8_t> Buffer;
     std::int64_t FilePos = 0; // position of Buffer's first byte in the file
+    bool KernelCopyWorks = true;
 };
