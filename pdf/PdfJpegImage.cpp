@@ -4,16 +4,18 @@
 
 namespace {
 
-// The picture's stored bytes as stream data: written straight from the shared
-// buffer, never copied into the image.
-class TJpegBytesSource : public TPdfStreamSource {
+// The picture's stored data as stream data, written straight to the output when
+// the document is written: from the shared buffer of a picture made in memory,
+// from its file (checked to be unchanged) for a picture loaded from one. The
+// source holds a copy of the picture, which shares those data.
+class TJpegPictureSource : public TPdfStreamSource {
 public:
-    explicit TJpegBytesSource(TJpegBytes bytes) : Bytes(std::move(bytes)) {}
-    std::int64_t Size() const override { return static_cast<std::int64_t>(Bytes->size()); }
-    void WriteTo(TStream& stream) const override { stream.Write(Bytes->data(), Bytes->size()); }
+    explicit TJpegPictureSource(const TJPEGImage& jpeg) : Jpeg(jpeg) {}
+    std::int64_t Size() const override { return Jpeg.DataSize(); }
+    void WriteTo(TStream& stream) const override { Jpeg.SaveToStream(stream); }
 
 private:
-    TJpegBytes Bytes;
+    TJPEGImage Jpeg;
 };
 
 // Declaring every JPEG DeviceRGB shows a grayscale one as a squeezed grey strip
@@ -41,7 +43,7 @@ std::unique_ptr<TPdfImage> TPdfJpegImage::MakeImage(const TGraphic* image) {
     if (!jpeg) throw EPdfInvalidValue("only jpeg image is allowed.");
 
     auto result = TPdfImage::CreateStream(nullptr);
-    if (jpeg->Data()) result->SetSource(std::make_shared<TJpegBytesSource>(jpeg->Data()));
+    if (!jpeg->Empty()) result->SetSource(std::make_shared<TJpegPictureSource>(*jpeg));
     const TJpegFrameInfo& info = jpeg->FrameInfo();
     TPdfDictionary& dict = result->StreamDict();
     dict.PutName("Type", "XObject");

@@ -3,16 +3,13 @@
 #include "platform/Bitmap.h"
 #include "platform/Exception.h"
 #include "platform/JpegMarkers.h"
+#include "platform/MeasuredFile.h"
 #include "platform/Stream.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <csetjmp>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <iterator>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -24,56 +21,6 @@ namespace {
 constexpr std::size_t kMaxDecodedBytes = std::size_t(1) << 29;
 constexpr long kMaxLibjpegMemory = 1L << 29;
 
-// ---------------------------------------------------------------- reading a file
-
-class TFileHandle {
-public:
-    explicit TFileHandle(int fd) : Fd(fd) {}
-    ~TFileHandle() { close(Fd); }
-    TFileHandle(const TFileHandle&) = delete;
-    TFileHandle& operator=(const TFileHandle&) = delete;
-    int Fd;
-};
-
-[[noreturn]] void FailOpen(const std::string& path, const std::string& reason) {
-    throw EFOpenError("Cannot open file \"" + path + "\": " + reason);
-}
-
-// Opening never waits (a FIFO with no writer, a device) and only a regular file is
-// read; anything else is refused at once.
-int OpenRegularFile(const std::string& path, struct stat& status) {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) FailOpen(path, SystemReason(errno));
-    if (fstat(fd, &status) != 0) {
-        const int error = errno;
-        close(fd);
-        FailOpen(path, SystemReason(error));
-    }
-    if (!S_ISREG(status.st_mode)) {
-        close(fd);
-        FailOpen(path, S_ISDIR(status.st_mode) ? SystemReason(EISDIR) : "Not a regular file");
-    }
-    return fd;
-}
-
-// The whole file, to its end, in one read when its size did not change meanwhile.
-std::vector<std::uint8_t> ReadWholeFile(const std::string& path) {
-    struct stat status {};
-    TFileHandle file(OpenRegularFile(path, status));
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(status.st_size) + 1);
-    std::size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-        const ssize_t got = read(file.Fd, bytes.data() + filled, bytes.size() - filled);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw EReadError("Cannot read file \"" + path + "\": " + SystemReason(errno));
-        if (got == 0) break;
-        filled += static_cast<std::size_t>(got);
-    }
-    bytes.resize(filled);
-    return bytes;
-}
-
 // ---------------------------------------------------------------- libjpeg
 
 // libjpeg's default error handler ends the process; this one jumps back to the
@@ -83,7 +30,7 @@ struct TJpegErrors {
     std::jmp_buf Jump;
     char Message[JMSG_LENGTH_MAX];
     bool EndIsError; // data ending early is fatal while the header is read
-    bool DataEnded;  // the data ended early while decoding
+    bool DataEnded;  // the data ended early
 };
 
 void ErrorExit(j_common_ptr cinfo) {
@@ -109,8 +56,8 @@ void EmitMessage(j_common_ptr cinfo, int level) {
     auto* errors = reinterpret_cast<TJpegErrors*>(cinfo->err);
     ++cinfo->err->num_warnings;
     if (!SaysDataEnded(cinfo)) return;
-    if (errors->EndIsError) ErrorExit(cinfo);
     errors->DataEnded = true;
+    if (errors->EndIsError) ErrorExit(cinfo);
 }
 
 void OutputNothing(j_common_ptr) {}
@@ -137,11 +84,11 @@ public:
     }
 
     // Creates the decompressor and reads the header of the bytes.
-    bool ReadHeader(const std::vector<std::uint8_t>& bytes, bool endIsError) {
+    bool ReadHeader(const std::uint8_t* data, std::size_t size, bool endIsError) {
         Errors.EndIsError = endIsError;
         return Protect([&] {
             jpeg_create_decompress(&Info);
-            jpeg_mem_src(&Info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+            jpeg_mem_src(&Info, data, static_cast<unsigned long>(size));
             jpeg_read_header(&Info, TRUE);
         });
     }
@@ -256,26 +203,102 @@ std::string DecodeMessage(const std::string& name, const std::string& complaint)
     return "Cannot decode JPEG file \"" + name + "\": " + complaint;
 }
 
+// ---------------------------------------------------------------- loading
+
+// A file is read for its header in growing parts, starting with this much; most
+// headers, Exif and thumbnail included, fit into the first part.
+constexpr std::size_t kFirstHeadRead = 64 * 1024;
+// How much of a file's end is looked at for the end-of-image marker.
+constexpr std::size_t kTailWindow = 64 * 1024;
+
+// Reads the frame from the picture's bytes or from their first part; `more` says
+// whether more bytes follow. Kinds that a PDF cannot show and libjpeg's errors
+// throw; false when the part ended before the header did and more bytes follow.
+// A walk over a first part finds what a walk over all bytes would have found
+// up to where the part ends, so the kinds are refused as they would be.
+bool ReadFrame(const std::uint8_t* data, std::size_t size, bool more, const std::string& name,
+               TJpegFrameInfo& info, TJpegMarkers& markers) {
+    markers = WalkJpegMarkers(data, size);
+    RefuseFrameKind(markers, name);
+    RefuseSamples(markers.Precision, markers.Components, name);
+    TDecompressor decompressor;
+    if (!decompressor.ReadHeader(data, size, true)) {
+        if (more && decompressor.Errors.DataEnded) return false;
+        throw EJPEG("Cannot read JPEG file \"" + name + "\": " + decompressor.Errors.Message);
+    }
+    info = FrameInfoOf(decompressor.Info);
+    RefuseSamples(info.Precision, info.Components, name);
+    info.FrameMarker = markers.FrameMarker;
+    info.Orientation = markers.Orientation;
+    return true;
+}
+
+// Reads on until `head` holds the first `size` bytes of the file, or the file ends.
+void GrowHead(const TReadFile& file, std::vector<std::uint8_t>& head, std::size_t size) {
+    const std::size_t before = head.size();
+    head.resize(size);
+    head.resize(before + file.ReadAt(head.data() + before, size - before,
+                                     static_cast<std::int64_t>(before)));
+}
+
+bool HoldsEndOfImage(const std::vector<std::uint8_t>& bytes) {
+    static constexpr std::uint8_t kEndOfImage[] = {0xFF, 0xD9};
+    return std::search(bytes.begin(), bytes.end(), std::begin(kEndOfImage),
+                       std::end(kEndOfImage)) != bytes.end();
+}
+
+// Whether a file of which only the first part was read ends before its
+// end-of-image marker. The walk over that part (`walked`) decides as a walk over
+// the whole file would when it met the marker, or something it cannot follow.
+// When it ran out, the marker nearly always sits within the file's last bytes,
+// and finding it there settles it without reading the scans; only a marker-like
+// pair inside a segment between the scans of a progressive file could mislead
+// that look. A file without the pair there (cut short, or followed by long
+// trailing data) is walked whole.
+bool EndsEarly(const TReadFile& file, std::size_t headSize, TJpegEnd walked) {
+    if (walked != TJpegEnd::jeCutShort) return false;
+    const std::int64_t size = file.Size();
+    // From the part's last byte on, for a marker across the boundary.
+    const std::int64_t tailStart = std::max(std::int64_t(headSize) - 1,
+                                            size - static_cast<std::int64_t>(kTailWindow));
+    if (HoldsEndOfImage(file.Read(tailStart, static_cast<std::size_t>(size - tailStart))))
+        return false;
+    const std::vector<std::uint8_t> all = file.Read(0, static_cast<std::size_t>(size));
+    return WalkJpegMarkers(all.data(), all.size()).End == TJpegEnd::jeCutShort;
+}
+
 } // namespace
 
 void TJPEGImage::LoadFromFile(const std::string& path) {
-    LoadFromBytes(std::make_shared<const std::vector<std::uint8_t>>(ReadWholeFile(path)), path);
+    const TReadFile file(path);
+    const auto size = static_cast<std::size_t>(file.Size());
+    std::vector<std::uint8_t> head;
+    GrowHead(file, head, std::min(size, kFirstHeadRead));
+    TJpegFrameInfo info;
+    TJpegMarkers markers;
+    bool more = head.size() < size;
+    while (!ReadFrame(head.data(), head.size(), more, path, info, markers)) {
+        const std::size_t before = head.size();
+        GrowHead(file, head, std::min(size, std::max(before * 2, kFirstHeadRead)));
+        more = head.size() > before && head.size() < size;
+    }
+    const bool cutShort = head.size() < size ? EndsEarly(file, head.size(), markers.End)
+                                             : markers.End == TJpegEnd::jeCutShort;
+    File = std::make_shared<const TMeasuredFile>(file, head);
+    Bytes.reset();
+    Info = info;
+    CutShort = cutShort;
+    Name = path;
 }
 
 void TJPEGImage::LoadFromBytes(TJpegBytes bytes, const std::string& name) {
     static const std::vector<std::uint8_t> kNone;
     const std::vector<std::uint8_t>& data = bytes ? *bytes : kNone;
-    const TJpegMarkers markers = WalkJpegMarkers(data.data(), data.size());
-    RefuseFrameKind(markers, name);
-    RefuseSamples(markers.Precision, markers.Components, name);
-    TDecompressor decompressor;
-    if (!decompressor.ReadHeader(data, true))
-        throw EJPEG("Cannot read JPEG file \"" + name + "\": " + decompressor.Errors.Message);
-    TJpegFrameInfo info = FrameInfoOf(decompressor.Info);
-    RefuseSamples(info.Precision, info.Components, name);
-    info.FrameMarker = markers.FrameMarker;
-    info.Orientation = markers.Orientation;
+    TJpegFrameInfo info;
+    TJpegMarkers markers;
+    ReadFrame(data.data(), data.size(), false, name, info, markers);
     Bytes = std::move(bytes);
+    File.reset();
     Info = info;
     CutShort = markers.End == TJpegEnd::jeCutShort;
     Name = name;
@@ -285,15 +308,30 @@ std::unique_ptr<TGraphic> TJPEGImage::Clone() const {
     return std::make_unique<TJPEGImage>(*this);
 }
 
+std::int64_t TJPEGImage::DataSize() const {
+    if (File) return File->Size();
+    return Bytes ? static_cast<std::int64_t>(Bytes->size()) : 0;
+}
+
 void TJPEGImage::SaveToStream(TStream& stream) const {
-    if (Bytes) stream.Write(Bytes->data(), Bytes->size());
+    if (File) {
+        File->CopyTo(stream);
+    } else if (Bytes) {
+        stream.Write(Bytes->data(), Bytes->size());
+    }
 }
 
 std::unique_ptr<TBitmap> TJPEGImage::Decode(int boundWidth, int boundHeight) const {
-    if (Empty()) return std::make_unique<TBitmap>(0, 0, pf24bit);
+    if (File) return DecodeBytes(File->ReadAll(), boundWidth, boundHeight);
+    if (Bytes) return DecodeBytes(*Bytes, boundWidth, boundHeight);
+    return std::make_unique<TBitmap>(0, 0, pf24bit);
+}
+
+std::unique_ptr<TBitmap> TJPEGImage::DecodeBytes(const std::vector<std::uint8_t>& bytes,
+                                                 int boundWidth, int boundHeight) const {
     TDecompressor d;
     auto fail = [&] { throw EJPEG(DecodeMessage(Name, d.Errors.Message)); };
-    if (!d.ReadHeader(*Bytes, false)) fail();
+    if (!d.ReadHeader(bytes.data(), bytes.size(), false)) fail();
 
     const TReduction reduction = ReductionFor(Info.Width, Info.Height, boundWidth, boundHeight);
     const bool cmyk = d.Info.num_components == 4;

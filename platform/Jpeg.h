@@ -1,7 +1,11 @@
 #pragma once
-// A JPEG picture: the bytes of a JPEG file exactly as read, and what its frame
-// header says. The bytes are shared between copies and never change; showing the
-// picture decodes a separate bitmap.
+// A JPEG picture: what its frame header says, and its bytes exactly as they
+// stand in its file. A picture loaded from a file reads only the file's first
+// part (and a look at its end); its bytes stay in the file until they are
+// written or shown, and are read then, after making sure the file is still the
+// one measured. A picture made from bytes in memory keeps them. Either way the
+// stored data are shared between copies and never change; showing the picture
+// decodes a separate bitmap.
 
 #include "platform/Graphic.h"
 
@@ -11,6 +15,7 @@
 #include <vector>
 
 class TBitmap;
+class TMeasuredFile;
 class TStream;
 
 using TJpegBytes = std::shared_ptr<const std::vector<std::uint8_t>>;
@@ -31,7 +36,7 @@ class TJPEGImage : public TGraphic {
 public:
     TJPEGImage() = default;
 
-    // Reads the whole file and its header. A file that cannot be opened, or that is
+    // Reads the file's header. A file that cannot be opened, or that is
     // not a regular file, throws EFOpenError; bytes that libjpeg refuses throw EJPEG,
     // and so do kinds of JPEG that a PDF cannot show (hierarchical, lossless,
     // samples of other than 8 bits, components other than 1, 3 or 4), with the
@@ -42,16 +47,27 @@ public:
 
     int Width() const override { return Info.Width; }
     int Height() const override { return Info.Height; }
-    bool Empty() const override { return !Bytes; }
+    bool Empty() const override { return !Bytes && !File; }
     std::unique_ptr<TGraphic> Clone() const override;
 
     const TJpegFrameInfo& FrameInfo() const { return Info; }
     // True when the data end before the end-of-image marker, as a file whose
     // download was interrupted does: viewers show only the part that arrived.
     bool Incomplete() const { return CutShort; }
-    // The stored bytes (none for an empty picture), shared, never changed.
+    // The bytes of a picture made from bytes in memory, shared, never changed;
+    // none for an empty picture or one loaded from a file.
     const TJpegBytes& Data() const { return Bytes; }
-    // Writes the stored bytes, all of them, to the stream.
+    // True when both pictures share their stored data (one is a copy of the other).
+    bool SharesData(const TJPEGImage& other) const {
+        return !Empty() && Bytes == other.Bytes && File == other.File;
+    }
+    // The number of stored bytes: the file's size for a picture loaded from a file.
+    std::int64_t DataSize() const;
+    // Writes the stored bytes, all of them, to the stream. The bytes of a file
+    // are copied from the file; a file that is no longer the one loaded (another
+    // size or other header bytes), or that changes while it is copied, throws
+    // EReadError "Cannot read file \"path\": the file has changed since it was
+    // loaded".
     void SaveToStream(TStream& stream) const;
 
     // Decodes the picture for display as a 24-bit bitmap; the stored bytes and the
@@ -61,10 +77,15 @@ public:
     // bound the bitmap has the picture's own size. Pictures too large to decode in
     // a sensible amount of memory throw EInvalidGraphic; libjpeg's errors throw
     // EJPEG. Data that end early leave the missing rows grey, as viewers show them.
+    // A picture loaded from a file reads it whole for this, checked as above.
     std::unique_ptr<TBitmap> Decode(int boundWidth = 0, int boundHeight = 0) const;
 
 private:
-    TJpegBytes Bytes;
+    std::unique_ptr<TBitmap> DecodeBytes(const std::vector<std::uint8_t>& bytes, int boundWidth,
+                                         int boundHeight) const;
+
+    TJpegBytes Bytes;                          // made in memory
+    std::shared_ptr<const TMeasuredFile> File; // loaded from a file
     TJpegFrameInfo Info;
     bool CutShort = false;
     std::string Name; // the file's path, for messages

@@ -91,18 +91,27 @@ TEST(PdfJpegImage, StreamDataAreTheFileBytesDeclaredAfterTheFrame) {
     }
 }
 
-TEST(PdfJpegImage, SharesThePicturesBytes) {
+TEST(PdfJpegImage, SharesThePicturesBytesOrLeavesThemInTheFile) {
     testsupport::TempDir dir;
     JpegSpec spec;
     spec.AppBytes = 200000;
-    testsupport::WriteJpeg(dir.file("in.jpg"), spec);
-    const TJPEGImage jpeg = LoadJpeg(dir.file("in.jpg"));
-    const long before = jpeg.Data().use_count();
-    auto image = ConvertImage(&jpeg, "Pdf-Jpeg");
-    EXPECT_EQ(jpeg.Data().use_count(), before + 1);
+    const std::string bytes = testsupport::WriteJpeg(dir.file("in.jpg"), spec);
+    TJPEGImage inMemory;
+    inMemory.LoadFromBytes(
+        std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end()), "mem");
+    const long before = inMemory.Data().use_count();
+    auto image = ConvertImage(&inMemory, "Pdf-Jpeg");
+    EXPECT_EQ(inMemory.Data().use_count(), before + 1);
     EXPECT_EQ(image->StreamData().Size(), 0u) << "no copy in the image's own buffer";
     image.reset();
-    EXPECT_EQ(jpeg.Data().use_count(), before);
+    EXPECT_EQ(inMemory.Data().use_count(), before);
+
+    const TJPEGImage fromFile = LoadJpeg(dir.file("in.jpg"));
+    image = ConvertImage(&fromFile, "Pdf-Jpeg");
+    EXPECT_EQ(image->StreamData().Size(), 0u);
+    EXPECT_EQ(image->DataSize(), static_cast<std::int64_t>(bytes.size()));
+    EXPECT_EQ(Written(*image), JpegImageHead("DeviceRGB", false, 64, 48, bytes.size()) + bytes +
+                                   "\nendstream");
 }
 
 TEST(PdfJpegImage, SizeIsTheHeadersAlsoAfterDisplay) {

@@ -80,7 +80,7 @@ class JpegKinds : public testing::TestWithParam<Kind> {};
 INSTANTIATE_TEST_SUITE_P(Jpeg, JpegKinds, testing::ValuesIn(Kinds()),
                          [](const auto& info) { return info.param.Name; });
 
-TEST_P(JpegKinds, LoadKeepsTheFileBytesAndReadsTheFrameHeader) {
+TEST_P(JpegKinds, LoadReadsTheFrameHeaderAndWritesTheFileBytes) {
     const Kind& kind = GetParam();
     testsupport::TempDir dir;
     const std::string path = dir.file("photo.jpg");
@@ -88,7 +88,8 @@ TEST_P(JpegKinds, LoadKeepsTheFileBytesAndReadsTheFrameHeader) {
 
     TJPEGImage jpeg;
     jpeg.LoadFromFile(path);
-    EXPECT_EQ(AsString(jpeg.Data()), bytes);
+    EXPECT_EQ(jpeg.Data(), nullptr) << "the bytes stay in the file";
+    EXPECT_EQ(jpeg.DataSize(), static_cast<std::int64_t>(bytes.size()));
     const TJpegFrameInfo& info = jpeg.FrameInfo();
     EXPECT_EQ(jpeg.Width(), 61);
     EXPECT_EQ(jpeg.Height(), 37);
@@ -154,20 +155,38 @@ TEST(Jpeg, ExifOrientationIsReadInEitherByteOrder) {
     }
 }
 
-TEST(Jpeg, CopiesShareTheStoredBytes) {
+TEST(Jpeg, CopiesShareTheStoredData) {
     testsupport::TempDir dir;
-    testsupport::WriteJpeg(dir.file("a.jpg"));
-    TPicture picture;
-    picture.LoadFromFile(dir.file("a.jpg"));
-    const TPicture copy = picture;
-    const auto* original = dynamic_cast<const TJPEGImage*>(picture.Graphic());
-    const auto* copied = dynamic_cast<const TJPEGImage*>(copy.Graphic());
-    ASSERT_NE(original, nullptr);
-    ASSERT_NE(copied, nullptr);
-    EXPECT_NE(original, copied);
-    EXPECT_EQ(original->Data().get(), copied->Data().get());
-    EXPECT_EQ(copy.Width(), 64);
-    EXPECT_EQ(copy.Height(), 48);
+    const std::string bytes = testsupport::WriteJpeg(dir.file("a.jpg"));
+    TPicture fromFile;
+    fromFile.LoadFromFile(dir.file("a.jpg"));
+    TPicture fromBytes;
+    auto inMemory = std::make_unique<TJPEGImage>();
+    inMemory->LoadFromBytes(
+        std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end()), "mem");
+    fromBytes.SetGraphic(std::move(inMemory));
+    for (const TPicture* picture : {&fromFile, &fromBytes}) {
+        const TPicture copy = *picture;
+        const auto* original = dynamic_cast<const TJPEGImage*>(picture->Graphic());
+        const auto* copied = dynamic_cast<const TJPEGImage*>(copy.Graphic());
+        ASSERT_NE(original, nullptr);
+        ASSERT_NE(copied, nullptr);
+        EXPECT_NE(original, copied);
+        EXPECT_TRUE(copied->SharesData(*original));
+        EXPECT_EQ(original->Data().get(), copied->Data().get());
+        EXPECT_EQ(copy.Width(), 64);
+        EXPECT_EQ(copy.Height(), 48);
+        TMemoryStream written;
+        copied->SaveToStream(written);
+        EXPECT_EQ(written.ToString(), bytes);
+    }
+    const auto* one = dynamic_cast<const TJPEGImage*>(fromFile.Graphic());
+    const auto* other = dynamic_cast<const TJPEGImage*>(fromBytes.Graphic());
+    EXPECT_FALSE(one->SharesData(*other));
+    TJPEGImage loadedAgain;
+    loadedAgain.LoadFromFile(dir.file("a.jpg"));
+    EXPECT_FALSE(loadedAgain.SharesData(*one)) << "loaded twice is not a copy";
+    EXPECT_FALSE(TJPEGImage().SharesData(TJPEGImage())) << "empty pictures share nothing";
 }
 
 TEST(Jpeg, SizeStaysTheHeadersAfterDecoding) {

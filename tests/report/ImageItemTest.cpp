@@ -232,7 +232,7 @@ TEST(ImageItem, SetPictureCopiesSharingTheJpegBytes) {
     const auto* given = dynamic_cast<const TJPEGImage*>(jpeg.Graphic());
     ASSERT_TRUE(own && given);
     EXPECT_NE(own, given);
-    EXPECT_EQ(own->Data(), given->Data());
+    EXPECT_TRUE(own->SharesData(*given));
 }
 
 // ------------------------------------------------------------ unshared names
