@@ -117,7 +117,7 @@ void TConversionJob::PrintPages(int pages, TJobProgress* progress) {
         if (const auto* item =
                 dynamic_cast<TPRJpegImage*>(FindComponent(kItemPrefix + std::to_string(n))))
             if (const auto* jpeg = dynamic_cast<const TJPEGImage*>(item->Picture().Graphic()))
-                end += static_cast<std::int64_t>(jpeg->Data()->size());
+                end += jpeg->DataSize();
         pageEnds.push_back(end);
     }
     const int total = static_cast<int>(pageEnds.size());

@@ -5,6 +5,7 @@
 #include "app/ConversionJob.h"
 #include "app/DropSource.h"
 #include "app/Unit1.h"
+#include "platform/Exception.h"
 #include "report/PReport.h"
 
 #include "AppTestSupport.h"
@@ -128,6 +129,36 @@ TEST(JobProgress, CancellingHalfwayLeavesThePreviousFileAndNoTemporaryFile) {
     EXPECT_TRUE(job.CreatePdf(paths, dir.file("out.pdf"), &progress).empty());
     EXPECT_NE(ReadFile(dir.file("out.pdf")).find("/Count 8"), std::string::npos);
     EXPECT_STREQ(EJobCancelled().what(), "The job was cancelled; no PDF was written");
+}
+
+// The pictures' bytes are copied from their files only when the PDF is written;
+// a file edited after it was read must not end up in the PDF half old, half new.
+TEST(JobProgress, AFileChangedBeforeItIsWrittenEndsTheJobNamingItAndLeavesThePreviousFile) {
+    TempDir dir;
+    const std::vector<std::string> paths = MakeJpegs(dir, 3);
+    WriteFile(dir.file("out.pdf"), "the previous PDF");
+    const auto before = FolderContent(dir.path());
+    class TEditingProgress final : public TJobProgress {
+    public:
+        explicit TEditingProgress(std::string path) : Path(std::move(path)) {}
+        bool Progress(TJobStage stage, int done, int) override {
+            if (stage == TJobStage::jsWriting && done == 0)
+                WriteFile(Path, ReadFile(Path) + "appended");
+            return true;
+        }
+        std::string Path;
+    } progress(paths[1]);
+    TConversionJob job;
+    try {
+        job.CreatePdf(paths, dir.file("out.pdf"), &progress);
+        FAIL() << "no error";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot read file \"" + paths[1] + "\": the file has changed since it was loaded");
+    }
+    EXPECT_EQ(ReadFile(dir.file("out.pdf")), "the previous PDF");
+    EXPECT_EQ(FolderContent(dir.path()), before);
+    EXPECT_FALSE(HoldsBuiltPages(job));
 }
 
 namespace {
