@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
-#include <iterator>
+#include <memory>
 
 #include <jerror.h>
 #include <jpeglib.h>
@@ -205,46 +205,66 @@ std::string DecodeMessage(const std::string& name, const std::string& complaint)
 
 // ---------------------------------------------------------------- loading
 
-// A file is read for its header in growing parts, starting with this much; most
-// headers, Exif and thumbnail included, fit into the first part.
-constexpr std::size_t kFirstHeadRead = 64 * 1024;
-// How much of a file's end is looked at for the end-of-image marker.
-constexpr std::size_t kTailWindow = 64 * 1024;
+// A file is read for its header in growing parts, starting with this much; a
+// plain header fits into the first part, Exif with a thumbnail into the second
+// or third.
+constexpr std::size_t kFirstHeadRead = 16 * 1024;
+// How much of a file's end is looked at for the end-of-image marker: the marker
+// ends nearly every file, at most followed by a little padding.
+constexpr std::size_t kTailWindow = 4 * 1024;
 
 // Reads the frame from the picture's bytes or from their first part; `more` says
 // whether more bytes follow. Kinds that a PDF cannot show and libjpeg's errors
-// throw; false when the part ended before the header did and more bytes follow.
+// throw. Gives the number of bytes the header takes, up to the first scan's
+// data, or 0 when the part ended before the header did and more bytes follow.
 // A walk over a first part finds what a walk over all bytes would have found
 // up to where the part ends, so the kinds are refused as they would be.
-bool ReadFrame(const std::uint8_t* data, std::size_t size, bool more, const std::string& name,
-               TJpegFrameInfo& info, TJpegMarkers& markers) {
+std::size_t ReadFrame(const std::uint8_t* data, std::size_t size, bool more,
+                      const std::string& name, TJpegFrameInfo& info, TJpegMarkers& markers) {
     markers = WalkJpegMarkers(data, size);
     RefuseFrameKind(markers, name);
     RefuseSamples(markers.Precision, markers.Components, name);
     TDecompressor decompressor;
     if (!decompressor.ReadHeader(data, size, true)) {
-        if (more && decompressor.Errors.DataEnded) return false;
+        if (more && decompressor.Errors.DataEnded) return 0;
         throw EJPEG("Cannot read JPEG file \"" + name + "\": " + decompressor.Errors.Message);
     }
     info = FrameInfoOf(decompressor.Info);
     RefuseSamples(info.Precision, info.Components, name);
     info.FrameMarker = markers.FrameMarker;
     info.Orientation = markers.Orientation;
-    return true;
+    return size - decompressor.Info.src->bytes_in_buffer;
 }
 
-// Reads on until `head` holds the first `size` bytes of the file, or the file ends.
-void GrowHead(const TReadFile& file, std::vector<std::uint8_t>& head, std::size_t size) {
-    const std::size_t before = head.size();
-    head.resize(size);
-    head.resize(before + file.ReadAt(head.data() + before, size - before,
-                                     static_cast<std::int64_t>(before)));
-}
+// The first bytes of a file, read in growing parts. The buffer is not filled
+// before it is read into: for a thousand small files that alone would cost
+// as much as reading them.
+class TFileHead {
+public:
+    explicit TFileHead(const TReadFile& file) : File(file) {}
 
+    // Reads on until the first `size` bytes are held, or the file ends.
+    void GrowTo(std::size_t size) {
+        if (size <= Filled) return;
+        auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+        if (Filled > 0) std::memcpy(grown.get(), Bytes.get(), Filled);
+        Bytes = std::move(grown);
+        Filled += File.ReadAt(Bytes.get() + Filled, size - Filled, std::int64_t(Filled));
+    }
+    const std::uint8_t* Data() const { return Bytes.get(); }
+    std::size_t Size() const { return Filled; }
+
+private:
+    const TReadFile& File;
+    std::unique_ptr<std::uint8_t[]> Bytes;
+    std::size_t Filled = 0;
+};
+
+// Looked for from the end, where it nearly always is.
 bool HoldsEndOfImage(const std::vector<std::uint8_t>& bytes) {
-    static constexpr std::uint8_t kEndOfImage[] = {0xFF, 0xD9};
-    return std::search(bytes.begin(), bytes.end(), std::begin(kEndOfImage),
-                       std::end(kEndOfImage)) != bytes.end();
+    for (std::size_t end = bytes.size(); end >= 2; --end)
+        if (bytes[end - 2] == 0xFF && bytes[end - 1] == 0xD9) return true;
+    return false;
 }
 
 // Whether a file of which only the first part was read ends before its
@@ -272,19 +292,20 @@ bool EndsEarly(const TReadFile& file, std::size_t headSize, TJpegEnd walked) {
 void TJPEGImage::LoadFromFile(const std::string& path) {
     const TReadFile file(path);
     const auto size = static_cast<std::size_t>(file.Size());
-    std::vector<std::uint8_t> head;
-    GrowHead(file, head, std::min(size, kFirstHeadRead));
+    TFileHead head(file);
+    head.GrowTo(std::min(size, kFirstHeadRead));
     TJpegFrameInfo info;
     TJpegMarkers markers;
-    bool more = head.size() < size;
-    while (!ReadFrame(head.data(), head.size(), more, path, info, markers)) {
-        const std::size_t before = head.size();
-        GrowHead(file, head, std::min(size, std::max(before * 2, kFirstHeadRead)));
-        more = head.size() > before && head.size() < size;
+    bool more = head.Size() < size;
+    std::size_t headerSize;
+    while ((headerSize = ReadFrame(head.Data(), head.Size(), more, path, info, markers)) == 0) {
+        const std::size_t before = head.Size();
+        head.GrowTo(std::min(size, before * 2));
+        more = head.Size() > before && head.Size() < size;
     }
-    const bool cutShort = head.size() < size ? EndsEarly(file, head.size(), markers.End)
+    const bool cutShort = head.Size() < size ? EndsEarly(file, head.Size(), markers.End)
                                              : markers.End == TJpegEnd::jeCutShort;
-    File = std::make_shared<const TMeasuredFile>(file, head);
+    File = std::make_shared<const TMeasuredFile>(file, head.Data(), headerSize);
     Bytes.reset();
     Info = info;
     CutShort = cutShort;

@@ -79,9 +79,10 @@ TFileIdentity TFileIdentity::Of(const struct stat& status) {
 
 // ---------------------------------------------------------------- TMeasuredFile
 
-TMeasuredFile::TMeasuredFile(const TReadFile& file, const std::vector<std::uint8_t>& head)
-    : FPath(file.Path()), FIdentity(TFileIdentity::Of(file.Status())), FHeadSize(head.size()),
-      FHeadHash(HashOf(head.data(), head.size())) {}
+TMeasuredFile::TMeasuredFile(const TReadFile& file, const std::uint8_t* head,
+                             std::size_t headSize)
+    : FPath(file.Path()), FIdentity(TFileIdentity::Of(file.Status())), FHeadSize(headSize),
+      FHeadHash(HashOf(head, headSize)) {}
 
 void TMeasuredFile::FailChanged() const {
     throw EReadError("Cannot read file \"" + FPath +

@@ -53,11 +53,11 @@ struct TFileIdentity {
     bool operator==(const TFileIdentity&) const = default;
 };
 
-// A file as it was when it was measured: its path, identity and a hash of the
-// leading bytes that were read then (the header that described it).
+// A file as it was when it was measured: its path, identity and a hash of its
+// first bytes as read then (the header that described it).
 class TMeasuredFile {
 public:
-    TMeasuredFile(const TReadFile& file, const std::vector<std::uint8_t>& head);
+    TMeasuredFile(const TReadFile& file, const std::uint8_t* head, std::size_t headSize);
 
     const std::string& Path() const { return FPath; }
     std::int64_t Size() const { return FIdentity.Size; }
