@@ -67,6 +67,11 @@ TFileStream CreateTemporary(const std::string& target, const std::string& shownN
 
 void ReplaceFileWhole(const std::string& path, const std::function<void(TStream&)>& write) {
     const std::string target = FinalPath(path);
+    // Syncing before the rename keeps a crash of the system from putting a file
+    // whose data never reached the disk in place of a good one. A new file has
+    // nothing to protect, and waiting for the disk to write it would double the
+    // time of a job that otherwise runs as fast as copying its files.
+    const bool replacesAFile = Exists(target);
     std::string temporary;
     std::optional<TFileStream> stream = CreateTemporary(target, path, temporary);
     const auto discard = [&] {
@@ -76,7 +81,7 @@ void ReplaceFileWhole(const std::string& path, const std::function<void(TStream&
     try {
         write(*stream);
         KeepMode(target, temporary);
-        stream->Sync();
+        if (replacesAFile) stream->Sync();
         stream->Close();
         if (std::rename(temporary.c_str(), target.c_str()) != 0) {
             const int reason = errno;

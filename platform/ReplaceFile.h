@@ -1,7 +1,8 @@
 #pragma once
 // Replacing a file whole or not at all. The new content goes to a new file in
-// the same folder, which is flushed to the disk and then renamed over the old
-// one; when anything fails, the old file is untouched and the new one removed.
+// the same folder, which is flushed to the disk (when it replaces a file) and
+// then renamed over the old one; when anything fails, the old file is untouched
+// and the new one removed.
 
 #include "platform/Stream.h"
 
