@@ -3,15 +3,19 @@
 # alternating the two and deleting each output between runs, and reports medians,
 # their ratio and the batch command's peak resident memory.
 #
-#   bench/run.sh [RUNS]          (default 5 runs per set; data kept in bench/data)
+#   bench/run.sh [RUNS]          (default 5 runs per set; 0 only builds and makes the data)
+#
+# The batch command is built in Release in build-bench (BENCH_BUILD); the data are
+# kept in bench/data (BENCH_DATA), the output is written there too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 data=${BENCH_DATA:-$PWD/bench/data}
-exe=$PWD/build/app/pictobind
+build=${BENCH_BUILD:-$PWD/build-bench}
+exe=$build/app/pictobind
 
-cmake -S . -B build -DPICTOBIND_BUILD_TESTS=OFF >/dev/null
-cmake --build build --target pictobind -j"$(nproc)" >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPICTOBIND_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" --target pictobind -j"$(nproc)" >/dev/null
 mkdir -p "$data"
 g++ -O2 -std=c++20 bench/make_jpegs.cpp -o "$data/make_jpegs" -ljpeg
 
@@ -36,6 +40,8 @@ if [ ! -f "$data/scans2000/.done" ]; then
     done
     touch "$data/scans2000/.done"
 fi
+
+[ "$runs" -gt 0 ] || exit 0
 
 median() { sort -n | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "%.3f", m}'; }
 
