@@ -224,7 +224,10 @@ std::string SettingsFileFor(const std::string& executablePath, const char* xdgCo
 std::string DefaultSettingsFile() {
     std::error_code error;
     const fs::path executable = fs::read_symlink("/proc/self/exe", error);
-    return SettingsFileFor(error ? std::string("pictobind") : executable.string(),
+    // Named after the program users start, which the window program sits beside
+    // in a build folder.
+    const fs::path program = executable.parent_path() / "pictobind";
+    return SettingsFileFor(error ? std::string("pictobind") : program.string(),
                            std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
 }
 

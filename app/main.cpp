@@ -1,13 +1,26 @@
 // The program's entry: the window, or the batch command, or the help and
 // version texts.
+//
+// The same source makes two programs. `pictobind`, the command that users and
+// the desktop start, answers the batch command, help and version without the
+// windowing toolkit: loading its libraries alone takes longer than the batch
+// command needs for a small job. For the window it starts the window program
+// (PICTOBIND_WINDOW_PROGRAM) in its place, with the same arguments.
 
 #include "app/AppInfo.h"
 #include "app/BatchCommand.h"
+
+#ifdef PICTOBIND_WINDOW_PROGRAM
 #include "app/ErrorReport.h"
 #include "app/Rw_ini.h"
 #include "app/ShellServices.h"
 #include "app/Unit1.h"
-#include "platform/CodePage.h"
+#else
+#include "platform/Exception.h"
+
+#include <cerrno>
+#include <filesystem>
+#endif
 
 #include <iostream>
 #include <string>
@@ -15,6 +28,8 @@
 #include <vector>
 
 namespace {
+
+#ifdef PICTOBIND_WINDOW_PROGRAM
 
 int RunWindow(int argc, char** argv) {
     TApplication application(argc, argv);
@@ -28,6 +43,30 @@ int RunWindow(int argc, char** argv) {
     form.activateWindow();
     return QApplication::exec();
 }
+
+#else
+
+// The window program: beside this one in a build folder, in its own folder
+// under libexec once installed.
+std::string WindowProgram() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder = fs::read_symlink("/proc/self/exe", error).parent_path();
+    const fs::path beside = folder / PICTOBIND_WINDOW_NAME;
+    if (error || access(beside.c_str(), X_OK) == 0) return beside.string();
+    return (folder / PICTOBIND_WINDOW_INSTALLED / PICTOBIND_WINDOW_NAME).lexically_normal().string();
+}
+
+// argv[0] stays as it is: the window takes its class name from it.
+int RunWindow(int, char** argv) {
+    const std::string program = WindowProgram();
+    execv(program.c_str(), argv);
+    std::cerr << "pictobind: cannot start the window program \"" << program
+              << "\": " << SystemReason(errno) << '\n';
+    return 127;
+}
+
+#endif
 
 } // namespace
 

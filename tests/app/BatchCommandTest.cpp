@@ -210,3 +210,31 @@ TEST(CommandLine, HelpVersionAndWrongOptions) {
     EXPECT_EQ(missing.Output,
               "pictobind: option '-o' needs a file name\nTry 'pictobind --help'.\n");
 }
+
+// The command answers without the windowing toolkit, whose libraries take longer
+// to load than a small batch job takes, and hands the window to the window
+// program.
+TEST(CommandLine, TheCommandLoadsNoWindowLibrariesAndStartsTheWindowProgram) {
+    if (!HaveTool("readelf")) GTEST_SKIP() << "readelf is not installed";
+    const CommandResult needed = RunCommand({"readelf", "-d", PICTOBIND_EXE});
+    ASSERT_EQ(needed.ExitCode, 0) << needed.Output;
+    EXPECT_NE(needed.Output.find("libjpeg"), std::string::npos) << needed.Output;
+    EXPECT_EQ(needed.Output.find("libQt"), std::string::npos) << needed.Output;
+
+    // The window program is the one that looks for a platform plugin.
+    const CommandResult window =
+        RunCommand({"env", "QT_QPA_PLATFORM=no-such-platform", PICTOBIND_EXE});
+    EXPECT_NE(window.ExitCode, 0);
+    EXPECT_NE(window.Output.find("\"no-such-platform\""), std::string::npos) << window.Output;
+
+    testsupport::TempDir dir;
+    const std::string alone = dir.file("pictobind");
+    std::filesystem::copy_file(PICTOBIND_EXE, alone);
+    std::filesystem::permissions(alone, std::filesystem::perms::owner_all);
+    const CommandResult missing = RunCommand({alone});
+    EXPECT_EQ(missing.ExitCode, 127);
+    EXPECT_EQ(missing.Output.rfind("pictobind: cannot start the window program \"", 0), 0u)
+        << missing.Output;
+    EXPECT_NE(missing.Output.find("\": No such file or directory\n"), std::string::npos)
+        << missing.Output;
+}
