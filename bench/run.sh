@@ -46,6 +46,7 @@ fi
 median() { sort -n | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "%.3f", m}'; }
 
 out=$data/out.pdf
+echo "$(date -u '+%F %T') UTC, $runs runs per set, load average$(uptime | sed 's/.*load average//')"
 printf '%-10s %6s %10s %10s %10s %7s %12s\n' set files input_MB ours_s cat_s ratio peak_RSS_MB
 for set in scans photos small scans2000; do
     files=("$data/$set"/*.jpg)
@@ -55,7 +56,10 @@ for set in scans photos small scans2000; do
     for _ in $(seq "$runs"); do
         t=$( { /usr/bin/time -f '%e' sh -c 'cat "$@" > "$0"' "$out" "${files[@]}"; } 2>&1 )
         cats+=("$t"); rm -f "$out"
-        r=$( { /usr/bin/time -f '%e %M' "$exe" --batch --quiet -o "$out" "${files[@]}" >/dev/null; } 2>&1 | tail -1)
+        # Through sh as cat is, which then runs the program in its place: the
+        # time and peak memory are the batch command's.
+        r=$( { /usr/bin/time -f '%e %M' sh -c 'exe=$1 out=$2; shift 2; exec "$exe" --batch --quiet -o "$out" "$@"' \
+            sh "$exe" "$out" "${files[@]}" >/dev/null; } 2>&1 | tail -1)
         ours+=("${r% *}"); rss=${r#* }; [ "$rss" -gt "$peak" ] && peak=$rss
         rm -f "$out"
     done
