@@ -50,38 +50,74 @@ void KeepMode(const std::string& target, const std::string& temporary) {
     }
 }
 
+// The file the content is written to before it takes the target's place:
+// preferably one without a name, which vanishes by itself when the process is
+// killed while writing; a named one beside the target where the file system
+// has no unnamed files.
 TFileStream CreateTemporary(const std::string& target, const std::string& shownName,
                             std::string& temporary) {
+    const std::string folder = std::filesystem::path(target).parent_path().string();
+    try {
+        return TFileStream::CreateUnnamed(folder.empty() ? "." : folder, shownName);
+    } catch (const EFCreateError&) {
+    }
     for (unsigned attempt = 0;; ++attempt) {
-        temporary = TemporaryName(target, attempt);
+        const std::string name = TemporaryName(target, attempt);
         try {
-            return TFileStream::CreateNew(temporary);
+            TFileStream stream = TFileStream::CreateNew(name);
+            temporary = name;
+            return stream;
         } catch (const EFCreateError& e) {
-            if (attempt < 100 && Exists(temporary)) continue;
-            throw EFCreateError(ReplaceAll(e.message(), temporary, shownName));
+            if (attempt < 100 && Exists(name)) continue;
+            throw EFCreateError(ReplaceAll(e.message(), name, shownName));
         }
     }
+}
+
+// Gives an unnamed temporary file a name beside the target, for the rename.
+void NameTemporary(TFileStream& stream, const std::string& target, const std::string& shownName,
+                   std::string& temporary) {
+    for (unsigned attempt = 0;; ++attempt) {
+        const std::string name = TemporaryName(target, attempt);
+        try {
+            stream.LinkAs(name);
+            temporary = name;
+            return;
+        } catch (const EFCreateError& e) {
+            if (attempt < 100 && Exists(name)) continue;
+            throw EFCreateError(ReplaceAll(e.message(), name, shownName));
+        }
+    }
+}
+
+// A file that may not be written (read-only, immutable, on a read-only file
+// system) is not replaced behind its back by a rename in its folder.
+void RefuseUnwritableTarget(const std::string& target, const std::string& path) {
+    if (::access(target.c_str(), W_OK) == 0 || errno == ENOENT) return;
+    throw EFCreateError("Cannot create file \"" + path + "\": " + SystemReason(errno));
 }
 
 } // namespace
 
 void ReplaceFileWhole(const std::string& path, const std::function<void(TStream&)>& write) {
     const std::string target = FinalPath(path);
+    RefuseUnwritableTarget(target, path);
     // Syncing before the rename keeps a crash of the system from putting a file
     // whose data never reached the disk in place of a good one. A new file has
     // nothing to protect, and waiting for the disk to write it would double the
     // time of a job that otherwise runs as fast as copying its files.
     const bool replacesAFile = Exists(target);
-    std::string temporary;
+    std::string temporary; // its name, once it has one
     std::optional<TFileStream> stream = CreateTemporary(target, path, temporary);
     const auto discard = [&] {
         stream.reset();
-        ::unlink(temporary.c_str());
+        if (!temporary.empty()) ::unlink(temporary.c_str());
     };
     try {
         write(*stream);
-        KeepMode(target, temporary);
         if (replacesAFile) stream->Sync();
+        if (temporary.empty()) NameTemporary(*stream, target, path, temporary);
+        KeepMode(target, temporary);
         stream->Close();
         if (std::rename(temporary.c_str(), target.c_str()) != 0) {
             const int reason = errno;
@@ -89,10 +125,10 @@ void ReplaceFileWhole(const std::string& path, const std::function<void(TStream&
         }
     } catch (const EFCreateError& e) {
         discard();
-        throw EFCreateError(ReplaceAll(e.message(), temporary, path));
+        throw EFCreateError(ReplaceAll(e.message(), temporary.empty() ? path : temporary, path));
     } catch (const EWriteError& e) {
         discard();
-        throw EWriteError(ReplaceAll(e.message(), temporary, path));
+        throw EWriteError(ReplaceAll(e.message(), temporary.empty() ? path : temporary, path));
     } catch (...) {
         discard();
         throw;

@@ -18,6 +18,9 @@ std::string WriteMessage(const std::string& path, int errorNumber)
     return "Cannot write file \"" + path + "\": " + SystemReason(errorNumber);
 }
 
+// The name under /proc by which a descriptor's file can be reached.
+std::string SelfLink(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
 } // namespace
 
 void TStream::CopyFromFile(int fd, std::int64_t offset, std::int64_t count,
@@ -104,6 +107,31 @@ TFileStream TFileStream::CreateNew(const std::string& path)
     if (fd < 0)
         throw EFCreateError("Cannot create file \"" + path + "\": " + SystemReason(errno));
     return TFileStream(fd, path);
+}
+
+TFileStream TFileStream::CreateUnnamed(const std::string& folder, const std::string& shownName) {
+    int fd;
+    do {
+        fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        throw EFCreateError("Cannot create file \"" + shownName + "\": " + SystemReason(errno));
+    // LinkAs names the file through /proc; without it the file could never
+    // get a name, so none is made.
+    if (::access(SelfLink(fd).c_str(), F_OK) != 0) {
+        const int reason = errno;
+        ::close(fd);
+        throw EFCreateError("Cannot create file \"" + shownName + "\": " + SystemReason(reason));
+    }
+    return TFileStream(fd, shownName);
+}
+
+void TFileStream::LinkAs(const std::string& path) {
+    Flush();
+    // Linking the descriptor itself needs a privilege; its name under /proc
+    // does not.
+    if (::linkat(AT_FDCWD, SelfLink(Fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        throw EFCreateError("Cannot create file \"" + path + "\": " + SystemReason(errno));
 }
 
 void TFileStream::Fail(int errorNumber) const

@@ -57,6 +57,11 @@ public:
     static TFileStream Create(const std::string& path);
     // Creates a new file that must not exist yet (O_EXCL), for temporary files.
     static TFileStream CreateNew(const std::string& path);
+    // Creates a file without a name in `folder` (O_TMPFILE): until LinkAs gives
+    // it one, it vanishes with its data when it is closed or the process dies.
+    // `shownName` stands for it in messages. Throws EFCreateError, also where
+    // the file system has no unnamed files or /proc is missing (LinkAs needs it).
+    static TFileStream CreateUnnamed(const std::string& folder, const std::string& shownName);
 
     TFileStream(TFileStream&& other) noexcept;
     TFileStream& operator=(TFileStream&&) = delete;
@@ -72,6 +77,9 @@ public:
     void Flush();
     void Sync();  // Flush, then make the data durable (fsync)
     void Close(); // Flush and close, reporting any failure
+    // Flushes and gives a file made by CreateUnnamed the name `path`, which
+    // must not exist yet; throws EFCreateError naming `path`.
+    void LinkAs(const std::string& path);
     const std::string& FileName() const { return Path; }
 
 private:
