@@ -53,6 +53,8 @@ template <class E> std::string ReplaceError(const std::string& path, int megabyt
 
 TEST(ReplaceFileFailure, AProcessKilledWhileWritingLeavesTheOldFileAndNoTemporary) {
     TempDir dir;
+    if (!testsupport::HaveUnnamedFiles(dir.path().string()))
+        GTEST_SKIP() << "this file system has no unnamed files (O_TMPFILE)";
     const std::string path = dir.file("out.pdf");
     WriteFile(path, kOld);
     const std::string result = RunInChild([&] {
@@ -140,4 +142,21 @@ TEST(ReplaceFileFailure, AFolderThatMayNotBeWrittenFailsWithTheReason) {
     immutable.reset();
     chmod(folder.c_str(), 0755);
     EXPECT_EQ(Aftermath(folder, path), "");
+}
+
+TEST(ReplaceFileFailure, WhereUnnamedFilesCannotBeNamedANamedTemporaryDoesTheJob) {
+    TempDir dir;
+    const std::string path = dir.file("out.pdf");
+    WriteFile(path, kOld);
+    const std::string result = RunInChild([&]() -> std::string {
+        // Without /proc an unnamed file could never be given a name.
+        if (!testsupport::MountSmallTmpfs("/proc", 4096)) return "SKIP";
+        ReplaceFileWhole(path, [](TStream& s) { s.Write("new content"); });
+        if (ReadFile(path) != "new content") return "not replaced";
+        if (FolderContent(dir.path().string()) != std::vector<std::string>{"out.pdf"})
+            return "something left beside it";
+        return {};
+    });
+    if (result == "SKIP") GTEST_SKIP() << "no private mount namespace here to hide /proc";
+    EXPECT_EQ(result, "");
 }

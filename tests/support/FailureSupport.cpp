@@ -48,11 +48,42 @@ std::string RunInChild(const std::function<std::string()>& body) {
     return result;
 }
 
+namespace {
+
+bool WriteSmallFile(const char* path, const std::string& text) {
+    const int fd = open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool done = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    close(fd);
+    return done;
+}
+
+// A mount namespace of the child's own: as root directly, else inside a user
+// namespace in which the user is root (what "unshare -rm" does).
+bool PrivateMountNamespace() {
+    if (unshare(CLONE_NEWNS) == 0) return true;
+    const uid_t uid = getuid();
+    const gid_t gid = getgid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return false;
+    return WriteSmallFile("/proc/self/setgroups", "deny") &&
+           WriteSmallFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1") &&
+           WriteSmallFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+}
+
+} // namespace
+
 bool MountSmallTmpfs(const std::string& folder, std::size_t bytes) {
-    if (unshare(CLONE_NEWNS) != 0) return false;
+    if (!PrivateMountNamespace()) return false;
     if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) return false;
     const std::string options = "size=" + std::to_string(bytes);
     return mount("tmpfs", folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+bool HaveUnnamedFiles(const std::string& folder) {
+    const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
 }
 
 namespace {

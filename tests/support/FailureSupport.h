@@ -13,10 +13,14 @@ namespace testsupport {
 // gives "killed by signal N"; one that exits otherwise "exit status N".
 std::string RunInChild(const std::function<std::string()>& body);
 
-// For a child only: gives it a private mount namespace and mounts a tmpfs of
-// `bytes` bytes on `folder`, which the rest of the system never sees. False
-// where that is not allowed (not root, no namespaces).
+// For a child only: gives it a private mount namespace (inside a user
+// namespace when it is not root) and mounts a tmpfs of `bytes` bytes on
+// `folder`, which the rest of the system never sees. False where that is not
+// allowed (no namespaces, a container that forbids mounting).
 bool MountSmallTmpfs(const std::string& folder, std::size_t bytes);
+
+// True when files without a name (O_TMPFILE) can be made in `folder`.
+bool HaveUnnamedFiles(const std::string& folder);
 
 // Makes a file or folder immutable (chattr +i) for its lifetime: not even root
 // may change, replace or add to it. Applied() is false where the file system
