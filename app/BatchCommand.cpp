@@ -3,6 +3,7 @@
 #include "app/AppInfo.h"
 #include "app/ConversionJob.h"
 #include "app/ImageList.h"
+#include "platform/SafeText.h"
 
 #include <filesystem>
 #include <optional>
@@ -55,7 +56,10 @@ std::optional<std::string> SkipReason(const std::string& path) {
     if (IsListableImage(path)) return std::nullopt;
     std::error_code error;
     const auto status = std::filesystem::status(path, error);
-    if (!std::filesystem::exists(status)) return "no such file";
+    if (!std::filesystem::exists(status))
+        return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))
+                   ? "a link to a file that does not exist"
+                   : "no such file";
     if (std::filesystem::is_directory(status)) return "a folder, not a file";
     if (!std::filesystem::is_regular_file(status)) return "not a regular file";
     return "not a .jpg or .jpeg file";
@@ -67,7 +71,7 @@ std::vector<std::string> AcceptedFiles(const std::vector<std::string>& arguments
     for (const auto& argument : arguments) {
         const std::string path = GetLongPath(argument);
         if (const auto reason = SkipReason(path))
-            err << "pictobind: skipped " << argument << ": " << *reason << '\n';
+            err << "pictobind: skipped " << ShownSafely(argument) << ": " << *reason << '\n';
         else
             accepted.push_back(path);
     }
@@ -99,7 +103,23 @@ private:
 
 void ReportLeftOut(const std::vector<TLeftOutFile>& files, std::ostream& err) {
     for (const auto& file : files)
-        err << "pictobind: left out " << file.Path << ": " << file.Reason << '\n';
+        err << "pictobind: left out " << ShownSafely(file.Path) << ": "
+            << WithNameShownSafely(file.Reason, file.Path) << '\n';
+}
+
+void ReportIncomplete(const std::vector<std::string>& files, std::ostream& err) {
+    for (const auto& file : files)
+        err << "pictobind: incomplete " << ShownSafely(file)
+            << ": the file ends before its picture does; only the part that arrived shows\n";
+}
+
+// An error of the job, naming the output file or one of the pictures.
+std::string ShownError(const std::string& message, const std::string& output,
+                       const std::vector<std::string>& files) {
+    std::string shown = WithNameShownSafely(message, output);
+    for (const auto& file : files)
+        shown = WithNameShownSafely(std::move(shown), file);
+    return shown;
 }
 
 } // namespace
@@ -131,12 +151,13 @@ int RunBatchCommand(const std::vector<std::string>& arguments, std::ostream& out
             leftOut = job.CreatePdf(files, output, progress ? &*progress : nullptr);
         }
         ReportLeftOut(leftOut, err);
+        ReportIncomplete(job.IncompleteFiles, err);
     } catch (const ENoReadableFile& error) {
         ReportLeftOut(error.Files(), err);
         err << "pictobind: " << error.what() << '\n';
         return kNothingWritten;
     } catch (const std::exception& error) {
-        err << "pictobind: no PDF written: " << error.what() << '\n';
+        err << "pictobind: no PDF written: " << ShownError(error.what(), output, files) << '\n';
         return kNothingWritten;
     }
     if (!options.Quiet) out << output << '\n';

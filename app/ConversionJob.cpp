@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -32,6 +33,29 @@ template <class T> void Place(T& control, const std::string& prefix, int n, TWin
     control.SetTag(n);
 }
 
+// A side that scaling would shrink to nothing, as the short side of a very long
+// thin picture, keeps one unit: a page of no width or height shows nothing
+// and is refused by viewers.
+int FittedSide(int pixels, long double scale) {
+    const int fitted = static_cast<int>(std::trunc(pixels * scale));
+    return pixels > 0 ? std::max(fitted, 1) : fitted;
+}
+
+// The output file must not be one of the pictures: replacing it would destroy
+// a photo before it is read. Files are compared by identity, so another name
+// for the same file (a link, "./a.jpg") is caught too.
+void RefuseOutputAmongInputs(const std::vector<std::string>& paths, const std::string& output) {
+    struct stat target;
+    if (::stat(output.c_str(), &target) != 0) return; // a new file cannot be a picture
+    for (const std::string& path : paths) {
+        struct stat input;
+        if (::stat(path.c_str(), &input) == 0 && input.st_dev == target.st_dev &&
+            input.st_ino == target.st_ino)
+            throw EFCreateError("Cannot create file \"" + output +
+                                "\": it would overwrite the picture \"" + path + "\"");
+    }
+}
+
 void SizeControl(TControl& control, const TPageSize& size) {
     control.SetHeight(size.Height);
     control.SetWidth(size.Width);
@@ -46,8 +70,7 @@ TPageSize FitToA4(int width, int height) {
     const long double mmW = std::trunc(w / kPointsPerInch * kMillimetresPerInch);
     const double scale = std::min(ScaleFor(mmH, kA4HeightMm), ScaleFor(mmW, kA4WidthMm));
     const long double extendedScale = scale;
-    return {static_cast<int>(std::trunc(w * extendedScale)),
-            static_cast<int>(std::trunc(h * extendedScale))};
+    return {FittedSide(width, extendedScale), FittedSide(height, extendedScale)};
 }
 
 TPagePlan PlanPage(int width, int height, int orientation) {
@@ -86,7 +109,9 @@ std::vector<TLeftOutFile> TConversionJob::CreatePdf(const std::vector<std::strin
                                                     const std::string& path,
                                                     TJobProgress* progress) {
     std::vector<TLeftOutFile> leftOut;
+    IncompleteFiles.clear();
     if (paths.empty()) return leftOut;
+    RefuseOutputAmongInputs(paths, path);
     PReport1->SetFileName(path);
     try {
         const int pages = BuildPages(paths, leftOut, progress);
@@ -164,6 +189,7 @@ int TConversionJob::BuildPages(const std::vector<std::string>& paths,
             continue;
         }
         const auto* jpeg = dynamic_cast<const TJPEGImage*>(ImageScan.Graphic());
+        if (jpeg && jpeg->Incomplete()) IncompleteFiles.push_back(path);
         const int orientation = AutoRotate && jpeg ? jpeg->FrameInfo().Orientation : 1;
         BuildPage(built++, PlanPage(ImageScan.Width(), ImageScan.Height(), orientation));
     }

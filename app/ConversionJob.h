@@ -21,7 +21,8 @@ struct TPageSize {
 
 // The page size of a picture of width × height pixels, one pixel a PDF unit:
 // scaled down, never up, so that its millimetres (truncated) fit 210 × 297,
-// in extended precision as the job has always computed it.
+// in extended precision as the job has always computed it. A side of a
+// picture is never fitted to less than one unit.
 TPageSize FitToA4(int width, int height);
 
 // How a page shows a photo upright, for a picture of width × height pixels
@@ -93,11 +94,16 @@ public:
     // Photos are turned upright by their Exif orientation; false keeps every
     // picture as stored.
     bool AutoRotate = true;
+    // The files of the last job that were put in although their data end
+    // early (a download cut short): viewers show only the part that arrived.
+    std::vector<std::string> IncompleteFiles;
 
     // Writes the PDF of `paths`, in order, to `path`, replacing the file whole.
     // Files that cannot be read are left out and returned with their reasons;
-    // when none can be read nothing is written (ENoReadableFile). After any
-    // error nothing built is left behind and the output file is as it was.
+    // when none can be read nothing is written (ENoReadableFile). An output
+    // file that is one of the pictures is refused (EFCreateError) before
+    // anything is read or written. After any error nothing built is left
+    // behind and the output file is as it was.
     // `progress`, when given, hears of every file read and every page written,
     // and may stop the job (EJobCancelled).
     std::vector<TLeftOutFile> CreatePdf(const std::vector<std::string>& paths,

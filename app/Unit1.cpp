@@ -9,6 +9,7 @@
 #include "app/Preview.h"
 #include "app/ProgressDialog.h"
 #include "app/ShellServices.h"
+#include "platform/SafeText.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,13 +33,31 @@ constexpr int kDragThreshold = 10;
 constexpr int kListItemHeight = 12;
 constexpr const char* kFilesLeftOut = "次のファイルは読み込めないため、PDF に入れませんでした。";
 constexpr const char* kNoPdfWritten = "読み込めるファイルがないため、PDF を作成しませんでした。";
+constexpr const char* kFilesIncomplete =
+    "次のファイルは途中で切れているため、届いた部分だけが表示されます。";
 
 // One message for the files a job left out: the headline, then each file with its reason.
 std::string LeftOutMessage(const char* headline, const std::vector<TLeftOutFile>& files) {
     std::string text = headline;
     text += "\n";
     for (const auto& file : files)
-        text += "\n" + file.Path + "\n    " + file.Reason;
+        text +=
+            "\n" + ShownSafely(file.Path) + "\n    " + WithNameShownSafely(file.Reason, file.Path);
+    return text;
+}
+
+// What the user hears after a job: the files left out, then the files put in
+// although they end early.
+std::string JobNotice(const std::vector<TLeftOutFile>& leftOut,
+                      const std::vector<std::string>& incomplete) {
+    std::string text;
+    if (!leftOut.empty()) text = LeftOutMessage(kFilesLeftOut, leftOut);
+    if (incomplete.empty()) return text;
+    if (!text.empty()) text += "\n\n";
+    text += kFilesIncomplete;
+    text += "\n";
+    for (const auto& file : incomplete)
+        text += "\n" + ShownSafely(file);
     return text;
 }
 
@@ -356,7 +375,8 @@ void TForm1::CreatePdf(const std::string& path) {
     }
     DropFileSource1->Files = {path};
     if (Settings.DoLaunch != 0) Shell.ShellExecute(this, "Open", path);
-    if (!leftOut.empty()) ShowNotice(LeftOutMessage(kFilesLeftOut, leftOut));
+    const std::string notice = JobNotice(leftOut, Job->IncompleteFiles);
+    if (!notice.empty()) ShowNotice(notice);
 }
 
 void TForm1::Image1DblClick() {

@@ -83,3 +83,13 @@ std::string ShownSafely(std::string_view text) {
     }
     return out;
 }
+
+std::string WithNameShownSafely(std::string message, std::string_view name) {
+    if (name.empty()) return message;
+    const std::string shown = ShownSafely(name);
+    if (shown == name) return message;
+    for (auto at = message.find(name); at != std::string::npos;
+         at = message.find(name, at + shown.size()))
+        message.replace(at, name.size(), shown);
+    return message;
+}

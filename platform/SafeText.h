@@ -12,3 +12,7 @@
 // characters and invisible direction marks as "\u001B", "\u202E", bytes that
 // are no UTF-8 as "\xE9". Printable UTF-8 (Japanese included) stays as it is.
 std::string ShownSafely(std::string_view text);
+
+// A message that names `name`, with every occurrence of the name shown safely,
+// so that a name holding a newline or an escape cannot break or steer it.
+std::string WithNameShownSafely(std::string message, std::string_view name);

@@ -183,6 +183,18 @@ TEST_F(BatchCommand, AnOutputThatCannotBeWrittenFailsAndKeepsTheOldFile) {
     EXPECT_EQ(ReadFile(Dir.file("file")), "old");
 }
 
+TEST_F(BatchCommand, AnOutputThatIsOneOfTheFilesIsRefusedAndTheFileKept) {
+    const std::string a = Jpeg(Dir, "a.jpg", 16, 16);
+    const std::string b = Jpeg(Dir, "b.jpg", 16, 16);
+    const std::string bytesOfA = ReadFile(a);
+    const CommandResult result = Batch({"-o", Dir.file("./a.jpg"), a, b});
+    EXPECT_EQ(result.ExitCode, 1);
+    EXPECT_EQ(result.Output, "pictobind: no PDF written: Cannot create file \"" +
+                                 Dir.file("./a.jpg") + "\": it would overwrite the picture \"" + a +
+                                 "\"\n");
+    EXPECT_EQ(ReadFile(a), bytesOfA);
+}
+
 TEST_F(BatchCommand, RunsWithoutADisplayAndRelativeNamesResolveFromTheCurrentFolder) {
     Jpeg(Dir, "a.jpg", 16, 16);
     const CommandResult result = RunCommand(

@@ -42,10 +42,21 @@ TEST(FitToA4, PageSizesOfTheEdgeCases) {
         int W, H;
         TPageSize Expected;
     } cases[] = {
-        {595, 842, {595, 842}},   {597, 844, {597, 844}},   {598, 845, {595, 842}},
-        {640, 480, {597, 448}},   {3000, 2000, {595, 396}}, {2000, 3000, {561, 842}},
-        {2592, 1944, {595, 446}}, {894, 600, {595, 399}},   {64, 48, {64, 48}},
+        {595, 842, {595, 842}},
+        {597, 844, {597, 844}},
+        {598, 845, {595, 842}},
+        {640, 480, {597, 448}},
+        {3000, 2000, {595, 396}},
+        {2000, 3000, {561, 842}},
+        {2592, 1944, {595, 446}},
+        {894, 600, {595, 399}},
+        {64, 48, {64, 48}},
         {0, 0, {0, 0}},
+        // A side that the scale would make 0 keeps one unit.
+        {1, 65000, {1, 841}},
+        {65000, 1, {595, 1}},
+        {2, 30000, {1, 841}},
+        {65000, 65000, {595, 595}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(FitToA4(c.W, c.H), c.Expected) << c.W << "x" << c.H;
@@ -110,6 +121,52 @@ TEST(ConversionJob, AFailedJobLeavesNothingBehindAndTheNextOneWorks) {
     EXPECT_NE(first.find("/Count 2"), std::string::npos);
     job.CreatePdf({a}, dir.file("out.pdf"));
     EXPECT_NE(ReadFile(dir.file("out.pdf")).find("/Count 1"), std::string::npos);
+}
+
+TEST(ConversionJob, AnOutputThatIsOneOfThePicturesIsRefusedBeforeAnythingIsWritten) {
+    TempDir dir;
+    const std::string a = Jpeg(dir, "a.jpg");
+    const std::string b = Jpeg(dir, "b.jpg", 32, 32);
+    const std::string bytesOfB = ReadFile(b);
+    std::filesystem::create_hard_link(b, dir.file("hard.pdf"));
+    std::filesystem::create_symlink(b, dir.file("soft.pdf"));
+    std::filesystem::create_directory(dir.file("sub"));
+    // Another name of the same file is the same file.
+    for (const std::string& output :
+         {b, dir.file("hard.pdf"), dir.file("soft.pdf"), dir.file("sub/../b.jpg")}) {
+        TConversionJob job;
+        try {
+            job.CreatePdf({a, b}, output);
+            FAIL() << output << ": no error";
+        } catch (const EFCreateError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot create file \"" + output +
+                                                 "\": it would overwrite the picture \"" + b +
+                                                 "\"");
+        }
+        EXPECT_EQ(ReadFile(b), bytesOfB) << output;
+        EXPECT_FALSE(HoldsBuiltPages(job));
+        EXPECT_EQ(job.PReport1->Doc(), nullptr);
+    }
+    // A name that is not taken yet, or taken by another file, is fine.
+    TConversionJob job;
+    WriteFile(dir.file("old.pdf"), "old");
+    EXPECT_TRUE(job.CreatePdf({a, b}, dir.file("new.pdf")).empty());
+    EXPECT_TRUE(job.CreatePdf({a, b}, dir.file("old.pdf")).empty());
+    EXPECT_EQ(testsupport::MaskDates(ReadFile(dir.file("old.pdf"))),
+              testsupport::MaskDates(ReadFile(dir.file("new.pdf"))));
+}
+
+TEST(ConversionJob, TellsWhichFilesEndBeforeTheirPictureDoes) {
+    TempDir dir;
+    const std::string a = Jpeg(dir, "a.jpg");
+    const std::string whole = ReadFile(a);
+    WriteFile(dir.file("cut.jpg"), whole.substr(0, whole.size() - 40));
+    TConversionJob job;
+    EXPECT_TRUE(job.CreatePdf({a, dir.file("cut.jpg"), a}, dir.file("out.pdf")).empty());
+    EXPECT_EQ(job.IncompleteFiles, std::vector<std::string>{dir.file("cut.jpg")});
+    EXPECT_NE(ReadFile(dir.file("out.pdf")).find("/Count 3"), std::string::npos);
+    job.CreatePdf({a}, dir.file("out.pdf"));
+    EXPECT_TRUE(job.IncompleteFiles.empty()) << "each job tells of its own files";
 }
 
 TEST(ConversionJob, AnEmptyListDoesNothing) {
@@ -205,6 +262,42 @@ TEST_F(CreateButton, AnOutputThatCannotBeWrittenIsReportedAndChangesNothing) {
     EXPECT_TRUE(Form.DropFileSource1->Files.empty());
     EXPECT_TRUE(Shell.Calls.empty());
     EXPECT_FALSE(HoldsBuiltPages(*Form.Job));
+}
+
+TEST_F(CreateButton, AnOutputThatIsAnotherNameOfAPictureIsRefusedAndThePictureKept) {
+    const std::string a = Jpeg(Dir, "a.jpg");
+    const std::string b = Jpeg(Dir, "b.jpg");
+    const std::string bytesOfB = ReadFile(b);
+    std::filesystem::create_symlink(b, Dir.file("a.pdf"));
+    List({a, b});
+    TErrorCatcher messages;
+    Form.SpeedButton1->click();
+    EXPECT_EQ(messages.Texts,
+              std::vector<std::string>{"Cannot create file \"" + Dir.file("a.pdf") +
+                                       "\": it would overwrite the picture \"" + b + "\""});
+    EXPECT_EQ(ReadFile(b), bytesOfB);
+    EXPECT_TRUE(Form.DropFileSource1->Files.empty());
+}
+
+TEST_F(CreateButton, NamesFilesLeftOutAndFilesCutShortSafelyInOneNotice) {
+    const std::string a = Jpeg(Dir, "a.jpg");
+    const std::string whole = ReadFile(a);
+    const std::string cut = Dir.file("cut\nshort.jpg");
+    const std::string bad = Dir.file("bad\x1B[2J.jpg");
+    WriteFile(cut, whole.substr(0, whole.size() - 40));
+    WriteFile(bad, "no");
+    List({a, cut, bad});
+    TErrorCatcher messages;
+    Form.SpeedButton1->click();
+    const std::string shownBad = Dir.file("bad\\u001B[2J.jpg");
+    EXPECT_EQ(messages.Texts,
+              std::vector<std::string>{
+                  "次のファイルは読み込めないため、PDF に入れませんでした。\n\n" + shownBad +
+                  "\n    Cannot read JPEG file \"" + shownBad +
+                  "\": Not a JPEG file: starts with 0x6e 0x6f\n\n"
+                  "次のファイルは途中で切れているため、届いた部分だけが表示されます。\n\n" +
+                  Dir.file("cut\\nshort.jpg")});
+    EXPECT_EQ(Form.DropFileSource1->Files, std::vector<std::string>{Dir.file("a.pdf")});
 }
 
 TEST_F(CreateButton, WithAnEmptyListNothingHappens) {

@@ -31,3 +31,12 @@ TEST(SafeText, NamesBecomeOneLineOfPlainCharacters) {
     for (const auto& c : cases)
         EXPECT_EQ(ShownSafely(c.Text), c.Shown) << c.Shown;
 }
+
+TEST(SafeText, AMessageShowsTheNameItHoldsSafely) {
+    const std::string name = "/p/two\nlines \"$(x)\".jpg";
+    EXPECT_EQ(WithNameShownSafely("Cannot read file \"" + name + "\": " + name + " is empty", name),
+              "Cannot read file \"/p/two\\nlines \\\"$(x)\\\".jpg\": "
+              "/p/two\\nlines \\\"$(x)\\\".jpg is empty");
+    EXPECT_EQ(WithNameShownSafely("plain /p/a.jpg stays", "/p/a.jpg"), "plain /p/a.jpg stays");
+    EXPECT_EQ(WithNameShownSafely("no name here", "a\nb"), "no name here");
+}
