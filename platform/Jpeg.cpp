@@ -226,7 +226,10 @@ std::size_t ReadFrame(const std::uint8_t* data, std::size_t size, bool more,
     RefuseSamples(markers.Precision, markers.Components, name);
     TDecompressor decompressor;
     if (!decompressor.ReadHeader(data, size, true)) {
-        if (more && decompressor.Errors.DataEnded) return 0;
+        // Until the walk has met the frame, its refusals may still come, and
+        // they go before libjpeg's complaint, as for the whole bytes.
+        const bool frameAhead = markers.FrameMarker == 0 && markers.End == TJpegEnd::jeCutShort;
+        if (more && (decompressor.Errors.DataEnded || frameAhead)) return 0;
         throw EJPEG("Cannot read JPEG file \"" + name + "\": " + decompressor.Errors.Message);
     }
     info = FrameInfoOf(decompressor.Info);

@@ -111,6 +111,9 @@ TJpegMarkers WalkJpegMarkers(const std::uint8_t* data, std::size_t size) {
             continue;
         }
         if (code == kSOI) return found;
+        // A scan before any frame: libjpeg refuses the file, and a frame the
+        // walk met after it would only give another reason.
+        if (code == kSOS && found.FrameMarker == 0) return found;
         if (pos + 4 > size) break;
         // A length below 2 cannot be; libjpeg reads on right after it, and so
         // does the walk, or the two would disagree about the frame.

@@ -6,6 +6,7 @@
 
 #include "platform/Exception.h"
 #include "support/JpegFixtures.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -237,4 +238,42 @@ TEST(JpegMarkers, WalkStopsWhereItCannotFollow) {
     std::string secondSoi = whole;
     secondSoi[sof + 1] = '\xD8';
     EXPECT_EQ(walk(secondSoi).End, TJpegEnd::jeUnreadable);
+    // A scan before the frame: libjpeg judges, whatever frame follows (a
+    // fuzzing finding: the walk took a later frame's refusal for the file's).
+    const std::size_t sos = testsupport::FindJpegMarker(whole, 0xDA);
+    const std::string scan = whole.substr(sos, whole.size() - 2 - sos);
+    std::string scanFirst = whole;
+    scanFirst[sof + 4 + 5] = '\xFF'; // 255 components
+    scanFirst.insert(sof, scan);
+    EXPECT_EQ(walk(scanFirst).End, TJpegEnd::jeUnreadable);
+    EXPECT_EQ(walk(scanFirst).FrameMarker, 0);
+    EXPECT_EQ(LoadError(scanFirst),
+              "Cannot read JPEG file \"x.jpg\": Invalid JPEG file structure: SOS before SOF");
+}
+
+// A file is read in parts; the refusals its walk finds further on still go
+// before a complaint of libjpeg about an earlier segment, as for its bytes in
+// memory (a fuzzing finding).
+TEST(JpegPolicy, AFileIsRefusedForTheReasonItsBytesAre) {
+    std::string bytes = WithFrameByte(0, 12);
+    // A Huffman table of more than 256 codes, then filler past the first part
+    // that a file is read for.
+    std::string before = std::string("\xFF\xC4\x00\x13\x00", 5) + std::string(16, '\xFF');
+    for (const std::size_t part : {65533u, 10000u})
+        before += std::string("\xFF\xEF", 2) + char((part + 2) >> 8) + char((part + 2) & 0xFF) +
+                  std::string(part, 'x');
+    bytes.insert(2, before);
+    const std::string expected = Refusal("12-bit samples; only 8-bit JPEG can be put in a PDF");
+    EXPECT_EQ(LoadError(bytes), expected);
+    testsupport::TempDir dir;
+    testsupport::WriteFile(dir.file("x.jpg"), bytes);
+    TJPEGImage jpeg;
+    try {
+        jpeg.LoadFromFile(dir.file("x.jpg"));
+        FAIL() << "taken";
+    } catch (const EJPEG& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Unsupported JPEG file \"" + dir.file("x.jpg") +
+                      "\": 12-bit samples; only 8-bit JPEG can be put in a PDF");
+    }
 }
