@@ -4,6 +4,7 @@
 #include <charconv>
 #include <filesystem>
 #include <numeric>
+#include <string_view>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -26,8 +27,28 @@ std::string ChangeFileExt(const std::string& path, const std::string& extension)
     return path.substr(0, dot) + extension;
 }
 
+namespace {
+
+// An absolute path without empty, "." or ".." parts and without a slash at its
+// end is its own long form, as nearly every path given is; it needs neither
+// the current folder nor taking apart.
+bool IsPlainAbsolute(std::string_view path) {
+    if (path.empty() || path.front() != '/') return false;
+    if (path.size() > 1 && path.back() == '/') return false;
+    std::size_t start = 1;
+    while (start < path.size()) {
+        const std::size_t end = std::min(path.find('/', start), path.size());
+        const std::string_view part = path.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+} // namespace
+
 std::string GetLongPath(const std::string& path) {
-    if (path.empty()) return path;
+    if (path.empty() || IsPlainAbsolute(path)) return path;
     std::error_code error;
     fs::path absolute = fs::absolute(path, error);
     if (error) return path;

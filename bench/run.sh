@@ -8,6 +8,7 @@
 # The batch command is built in Release in build-bench (BENCH_BUILD); the data are
 # kept in bench/data (BENCH_DATA), the output is written there too.
 set -euo pipefail
+export LC_ALL=C
 cd "$(dirname "$0")/.."
 runs=${1:-5}
 data=${BENCH_DATA:-$PWD/bench/data}
@@ -43,7 +44,15 @@ fi
 
 [ "$runs" -gt 0 ] || exit 0
 
-median() { sort -n | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "%.3f", m}'; }
+# Runs a command under /usr/bin/time, which leaves its peak resident memory (kB)
+# in $data/rss, and prints the wall time from bash's clock, finer than time's.
+timed() {
+    local start=$EPOCHREALTIME
+    /usr/bin/time -o "$data/rss" -f '%M' "$@" >/dev/null
+    local end=$EPOCHREALTIME
+    awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f", b - a }'
+}
+median() { sort -n | awk '{a[NR]=$1} END {m=(NR%2)?a[(NR+1)/2]:(a[NR/2]+a[NR/2+1])/2; printf "%.4f", m}'; }
 
 out=$data/out.pdf
 echo "$(date -u '+%F %T') UTC, $runs runs per set, load average$(uptime | sed 's/.*load average//')"
@@ -54,13 +63,13 @@ for set in scans photos small scans2000; do
     cat "${files[@]}" >/dev/null # warm the page cache
     ours=() cats=() peak=0
     for _ in $(seq "$runs"); do
-        t=$( { /usr/bin/time -f '%e' sh -c 'cat "$@" > "$0"' "$out" "${files[@]}"; } 2>&1 )
-        cats+=("$t"); rm -f "$out"
+        cats+=("$(timed sh -c 'cat "$@" > "$0"' "$out" "${files[@]}")")
+        rm -f "$out"
         # Through sh as cat is, which then runs the program in its place: the
         # time and peak memory are the batch command's.
-        r=$( { /usr/bin/time -f '%e %M' sh -c 'exe=$1 out=$2; shift 2; exec "$exe" --batch --quiet -o "$out" "$@"' \
-            sh "$exe" "$out" "${files[@]}" >/dev/null; } 2>&1 | tail -1)
-        ours+=("${r% *}"); rss=${r#* }; [ "$rss" -gt "$peak" ] && peak=$rss
+        ours+=("$(timed sh -c 'exe=$1 out=$2; shift 2; exec "$exe" --batch --quiet -o "$out" "$@"' \
+            sh "$exe" "$out" "${files[@]}")")
+        rss=$(cat "$data/rss"); [ "$rss" -gt "$peak" ] && peak=$rss
         rm -f "$out"
     done
     o=$(printf '%s\n' "${ours[@]}" | median)

@@ -4,6 +4,7 @@
 #include "platform/CodePage.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -36,10 +37,18 @@ void AppendHexByte(std::string& out, unsigned char byte) {
     out += kHexDigits[byte & 0x0F];
 }
 
+// The bytes a name writes as #XX: outside the printable range, or delimiters.
+constexpr std::array<bool, 256> kNameEscapes = [] {
+    std::array<bool, 256> escapes{};
+    for (int byte = 0; byte < 256; ++byte)
+        escapes[static_cast<std::size_t>(byte)] = byte < 33 || byte > 126;
+    for (const char delimiter : std::string_view("#%()/<>[]{}"))
+        escapes[static_cast<unsigned char>(delimiter)] = true;
+    return escapes;
+}();
+
 bool NeedsNameEscape(unsigned char byte) {
-    static constexpr std::string_view kDelimiters = "#%()/<>[]{}";
-    return byte < 33 || byte > 126 ||
-           kDelimiters.find(static_cast<char>(byte)) != std::string_view::npos;
+    return kNameEscapes[byte];
 }
 
 char LiteralEscape(char byte) {
@@ -446,6 +455,10 @@ std::string EscapeLiteral(std::string_view text) {
 }
 
 std::string EscapeName(std::string_view name) {
+    // Nearly every name is plain: keys, types, the documents' own names.
+    if (std::none_of(name.begin(), name.end(),
+                     [](char c) { return NeedsNameEscape(static_cast<unsigned char>(c)); }))
+        return std::string(name);
     std::string out;
     out.reserve(name.size());
     for (const char c : name) {

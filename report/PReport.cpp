@@ -44,8 +44,9 @@ int CellOffset(int index, int extent, int count) {
     return static_cast<int>(static_cast<std::int64_t>(index) * extent / count);
 }
 
-std::mt19937& RandomGenerator() {
-    static std::mt19937 generator;
+// Reseeded by every image item: a generator whose seeding costs next to nothing.
+std::minstd_rand& RandomGenerator() {
+    static std::minstd_rand generator;
     return generator;
 }
 
@@ -201,7 +202,7 @@ TPRPage* TPRItem::Page() const {
 
 TPRImage::TPRImage() {
     const auto ticks = std::chrono::high_resolution_clock::now().time_since_epoch().count();
-    RandomGenerator().seed(static_cast<std::mt19937::result_type>(ticks));
+    RandomGenerator().seed(static_cast<std::minstd_rand::result_type>(ticks));
 }
 
 int TPRImage::RandomBelow(int bound) {
