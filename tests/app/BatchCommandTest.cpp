@@ -205,6 +205,30 @@ TEST_F(BatchCommand, RunsWithoutADisplayAndRelativeNamesResolveFromTheCurrentFol
     EXPECT_TRUE(std::filesystem::exists(Dir.file("a.pdf")));
 }
 
+// A PDF that replaces another reaches the disk before it takes the old one's
+// place, so that a crash of the system cannot leave neither; a new PDF has
+// nothing to protect and is not waited for.
+TEST_F(BatchCommand, SyncsTheNewFileOnlyWhenItReplacesOne) {
+    if (!HaveTool("strace")) GTEST_SKIP() << "strace is not installed";
+    const std::string a = Jpeg(Dir, "a.jpg", 16, 16);
+    const std::string out = Dir.file("out.pdf");
+    // The leak checker of a sanitizer build cannot run under a tracer.
+    const auto syncs = [&] {
+        return RunCommand({"env", "ASAN_OPTIONS=detect_leaks=0", "strace", "-f", "-e",
+                           "trace=fsync,fdatasync,rename,renameat,renameat2", PICTOBIND_EXE,
+                           "--batch", "-q", "-o", out, a});
+    };
+    const CommandResult created = syncs();
+    if (created.ExitCode != 0 || created.Output.find("rename") == std::string::npos)
+        GTEST_SKIP() << "strace cannot trace here: " << created.Output;
+    EXPECT_EQ(created.Output.find("sync("), std::string::npos) << created.Output;
+    const CommandResult replaced = syncs();
+    ASSERT_EQ(replaced.ExitCode, 0) << replaced.Output;
+    const std::size_t synced = replaced.Output.find("sync(");
+    ASSERT_NE(synced, std::string::npos) << replaced.Output;
+    EXPECT_LT(synced, replaced.Output.find("rename")) << replaced.Output;
+}
+
 TEST(CommandLine, HelpVersionAndWrongOptions) {
     const CommandResult help = RunCommand({PICTOBIND_EXE, "--help"});
     EXPECT_EQ(help.ExitCode, 0);
