@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang and runs every input of the committed
 # corpus through them once: a regression test for everything fuzzing found.
-# To fuzz (a run of ten minutes on one core, new inputs kept in a scratch folder):
-#   build-fuzz/tests/fuzz/fuzz_jpeg -max_total_time=600 -max_len=65536 /tmp/jpeg-new tests/fuzz/corpus/jpeg
-# and copy the inputs that found a fault into tests/fuzz/corpus/<target>/ with the fix.
+# To fuzz (eleven minutes on one core, new inputs kept in a scratch folder):
+#   build-fuzz/tests/fuzz/fuzz_jpeg -max_total_time=660 -max_len=65536 -print_final_stats=1 \
+#       /tmp/jpeg-new tests/fuzz/corpus/jpeg
+# then copy the inputs that found a fault into tests/fuzz/corpus/<target>/ with the fix, and
+# keep the few small inputs that reach new edges:
+#   cp -r tests/fuzz/corpus/jpeg /tmp/jpeg-kept
+#   build-fuzz/tests/fuzz/fuzz_jpeg -merge=1 -use_counters=0 /tmp/jpeg-kept /tmp/jpeg-new
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 build=${PICTOBIND_FUZZ_BUILD:-build-fuzz}
