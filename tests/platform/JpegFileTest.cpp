@@ -20,6 +20,7 @@
 #include <functional>
 #include <sys/stat.h>
 
+using testsupport::ErrorOf;
 using testsupport::JpegSpec;
 
 namespace {
@@ -230,15 +231,6 @@ std::vector<TChange> Changes() {
          [](const std::string& path, const std::string&) { std::filesystem::remove(path); },
          "No such file or directory"},
     };
-}
-
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "";
 }
 
 } // namespace

@@ -5,22 +5,17 @@
 
 #include "platform/Exception.h"
 
+#include "support/TestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
 
-namespace {
+using testsupport::ErrorOf;
 
-std::string ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "";
-}
+namespace {
 
 struct TParentCase {
     std::string Title;

@@ -1,5 +1,7 @@
 #include "support/TestSupport.h"
 
+#include "platform/Exception.h"
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -83,6 +85,15 @@ std::string MaskDates(std::string pdf)
 {
     static const std::regex date("D:[0-9]{14}");
     return std::regex_replace(pdf, date, "D:00000000000000");
+}
+
+std::string ErrorOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const Exception& e) {
+        return e.what();
+    }
+    return "";
 }
 
 } // namespace testsupport

@@ -2,6 +2,7 @@
 // Small helpers shared by the tests of every layer.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,5 +37,8 @@ bool HaveTool(const std::string& name);
 // Replaces every "D:" date of fourteen digits by "D:00000000000000", so that
 // whole files can be compared with golden files.
 std::string MaskDates(std::string pdf);
+
+// The message of the Exception the action throws, or "" when it throws none.
+std::string ErrorOf(const std::function<void()>& action);
 
 } // namespace testsupport
