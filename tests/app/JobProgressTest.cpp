@@ -214,7 +214,8 @@ TEST_F(ProgressWindow, ALongJobShowsItsProgressAndTheWindowWaitsForIt) {
 }
 
 TEST_F(ProgressWindow, CancelWritesNothingAndSaysNothing) {
-    const auto paths = MakeJpegs(Dir, 12);
+    const int files = 200; // a long job, as a book of scans would be
+    const auto paths = MakeJpegs(Dir, files);
     WriteFile(Dir.file("p0.pdf"), "the previous PDF");
     Form.FileDrop1FileDrop(Form.FileDrop1.get(), int(paths.size()), paths, 0, 0);
     Form.ProgressDelay = 0;
@@ -225,7 +226,7 @@ TEST_F(ProgressWindow, CancelWritesNothingAndSaysNothing) {
     QObject::connect(&timer, &QTimer::timeout, [&] {
         for (QWidget* widget : QApplication::topLevelWidgets()) {
             auto* dialog = qobject_cast<QProgressDialog*>(widget);
-            if (!dialog || !dialog->isVisible() || dialog->value() < 6) continue;
+            if (!dialog || !dialog->isVisible() || dialog->value() < files / 2) continue;
             dialog->findChild<QPushButton*>()->click(); // halfway through the files
             ++cancels;
         }
