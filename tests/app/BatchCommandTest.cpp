@@ -33,11 +33,11 @@ CommandResult Batch(std::vector<std::string> arguments) {
 }
 
 std::string Jpeg(const TempDir& dir, const std::string& name, int width, int height) {
-    testsupport::JpegSpec spec;
-    spec.Width = width;
-    spec.Height = height;
-    spec.Quality = 50;
-    testsupport::WriteJpeg(dir.file(name), spec);
+    testsupport::JpegFixture fixture;
+    fixture.Width = width;
+    fixture.Height = height;
+    fixture.Quality = 50;
+    testsupport::WriteJpeg(dir.file(name), fixture);
     return dir.file(name);
 }
 

@@ -19,7 +19,7 @@
 namespace fs = std::filesystem;
 using testsupport::CommandResult;
 using testsupport::HaveTool;
-using testsupport::JpegSpec;
+using testsupport::JpegFixture;
 using testsupport::MakeJpeg;
 using testsupport::ReadFile;
 using testsupport::RunCommand;
@@ -45,16 +45,16 @@ struct TCase {
     int PageHeight = 0;
 };
 
-std::string Jpeg(const JpegSpec& spec = {}) {
-    return MakeJpeg(spec);
+std::string Jpeg(const JpegFixture& fixture = {}) {
+    return MakeJpeg(fixture);
 }
 
-JpegSpec Sized(int width, int height) {
-    JpegSpec spec;
-    spec.Width = width;
-    spec.Height = height;
-    spec.Quality = 50;
-    return spec;
+JpegFixture Sized(int width, int height) {
+    JpegFixture fixture;
+    fixture.Width = width;
+    fixture.Height = height;
+    fixture.Quality = 50;
+    return fixture;
 }
 
 // The frame header's marker code (0xC3 lossless, ...) or one of its payload
@@ -108,16 +108,16 @@ std::vector<TCase> Cases() {
         {"hierarchical.jpg", Bytes(WithFrameMarker(0xC5)), TOutcome::LeftOut,
          kUnsupported + "hierarchical JPEG (SOF5) cannot be put in a PDF"},
         {"grey progressive.JPEG", Bytes([] {
-             JpegSpec spec;
-             spec.Colour = testsupport::JpegColour::Gray;
-             spec.Progressive = true;
-             return Jpeg(spec);
+             JpegFixture fixture;
+             fixture.Colour = testsupport::JpegColour::Gray;
+             fixture.Progressive = true;
+             return Jpeg(fixture);
          }()),
          TOutcome::Embedded, "", 64, 48},
         {"junk after the end.jpg", Bytes([] {
-             JpegSpec spec;
-             spec.Trailing = "junk after the end marker";
-             return Jpeg(spec);
+             JpegFixture fixture;
+             fixture.Trailing = "junk after the end marker";
+             return Jpeg(fixture);
          }()),
          TOutcome::Embedded, "", 64, 48},
         // The A4 rule would make the short side 0 units.

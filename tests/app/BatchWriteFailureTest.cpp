@@ -28,9 +28,9 @@ const std::string kOld = "%PDF-1.2 the previous file\r\n";
 
 // A photo of more than half a megabyte, most of it a filler segment.
 std::string LargeJpeg(const TempDir& dir) {
-    testsupport::JpegSpec spec;
-    spec.AppBytes = 512 * 1024;
-    testsupport::WriteJpeg(dir.file("large.jpg"), spec);
+    testsupport::JpegFixture fixture;
+    fixture.AppBytes = 512 * 1024;
+    testsupport::WriteJpeg(dir.file("large.jpg"), fixture);
     return dir.file("large.jpg");
 }
 

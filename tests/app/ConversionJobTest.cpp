@@ -22,10 +22,10 @@ using testsupport::WriteFile;
 namespace {
 
 std::string Jpeg(const TempDir& dir, const std::string& name, int width = 64, int height = 48) {
-    testsupport::JpegSpec spec;
-    spec.Width = width;
-    spec.Height = height;
-    testsupport::WriteJpeg(dir.file(name), spec);
+    testsupport::JpegFixture fixture;
+    fixture.Width = width;
+    fixture.Height = height;
+    testsupport::WriteJpeg(dir.file(name), fixture);
     return dir.file(name);
 }
 

@@ -62,10 +62,10 @@ protected:
         return std::make_unique<TForm1>(Shell, Dir.file("pictobind.ini"), std::move(arguments));
     }
     std::string Jpeg(const std::string& name, int width, int height) {
-        testsupport::JpegSpec spec;
-        spec.Width = width;
-        spec.Height = height;
-        testsupport::WriteJpeg(Dir.file(name), spec);
+        testsupport::JpegFixture fixture;
+        fixture.Width = width;
+        fixture.Height = height;
+        testsupport::WriteJpeg(Dir.file(name), fixture);
         return Dir.file(name);
     }
 

@@ -33,13 +33,13 @@ namespace {
 
 std::vector<std::string> MakeJpegs(const TempDir& dir, int count) {
     std::vector<std::string> paths;
-    testsupport::JpegSpec spec;
-    spec.Width = 96;
-    spec.Height = 64;
+    testsupport::JpegFixture fixture;
+    fixture.Width = 96;
+    fixture.Height = 64;
     for (int i = 0; i < count; ++i) {
-        spec.Quality = 60 + i % 30; // files of different sizes
+        fixture.Quality = 60 + i % 30; // files of different sizes
         paths.push_back(dir.file("p" + std::to_string(i) + ".jpg"));
-        testsupport::WriteJpeg(paths.back(), spec);
+        testsupport::WriteJpeg(paths.back(), fixture);
     }
     return paths;
 }

@@ -103,12 +103,12 @@ class UprightPreview : public testing::TestWithParam<int> {};
 TEST_P(UprightPreview, TurnsThePictureAsTheTagSays) {
     const int tag = GetParam();
     TempDir dir;
-    testsupport::JpegSpec spec;
-    spec.Width = 48;
-    spec.Height = 32;
-    spec.Orientation = tag;
+    testsupport::JpegFixture fixture;
+    fixture.Width = 48;
+    fixture.Height = 32;
+    fixture.Orientation = tag;
     const std::string path = dir.file("p.jpg");
-    testsupport::WriteJpeg(path, spec);
+    testsupport::WriteJpeg(path, fixture);
     const int shown = tag >= 1 && tag <= 8 ? tag : 1;
     const auto stored = testsupport::DecodeJpegFile(path);
 
@@ -129,11 +129,11 @@ INSTANTIATE_TEST_SUITE_P(Tags, UprightPreview, testing::Range(0, 10));
 
 TEST(UprightPreview, TheWindowShowsAPortraitPhotoUprightUntilTheBoxIsCleared) {
     TempDir dir;
-    testsupport::JpegSpec spec;
-    spec.Width = 400;
-    spec.Height = 300;
-    spec.Orientation = 6;
-    testsupport::WriteJpeg(dir.file("phone.jpg"), spec);
+    testsupport::JpegFixture fixture;
+    fixture.Width = 400;
+    fixture.Height = 300;
+    fixture.Orientation = 6;
+    testsupport::WriteJpeg(dir.file("phone.jpg"), fixture);
     TRecordingShell shell;
     TForm1 form(shell, dir.file("p.ini"), {});
     form.FileDrop1FileDrop(form.FileDrop1.get(), 1, {dir.file("phone.jpg")}, 0, 0);
@@ -183,12 +183,12 @@ class UprightJob : public testing::TestWithParam<TJobCase> {};
 TEST_P(UprightJob, PageRotateOrImageMatrixAndTheRenderingMatchTheTag) {
     const TJobCase& c = GetParam();
     TempDir dir;
-    testsupport::JpegSpec spec;
-    spec.Width = 48;
-    spec.Height = 32;
-    spec.Orientation = c.Tag;
-    spec.ExifBigEndian = c.Tag % 2 == 0; // both byte orders of the Exif data
-    testsupport::WriteJpeg(dir.file("p.jpg"), spec);
+    testsupport::JpegFixture fixture;
+    fixture.Width = 48;
+    fixture.Height = 32;
+    fixture.Orientation = c.Tag;
+    fixture.ExifBigEndian = c.Tag % 2 == 0; // both byte orders of the Exif data
+    testsupport::WriteJpeg(dir.file("p.jpg"), fixture);
     TConversionJob job;
     job.CreatePdf({dir.file("p.jpg")}, dir.file("p.pdf"));
     const std::string pdf = ReadFile(dir.file("p.pdf"));

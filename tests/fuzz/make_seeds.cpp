@@ -12,7 +12,7 @@
 
 namespace fs = std::filesystem;
 using testsupport::JpegColour;
-using testsupport::JpegSpec;
+using testsupport::JpegFixture;
 
 namespace {
 
@@ -22,12 +22,12 @@ void Write(const fs::path& path, const std::string& bytes) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
-JpegSpec Small(int width = 16, int height = 16) {
-    JpegSpec spec;
-    spec.Width = width;
-    spec.Height = height;
-    spec.Quality = 50;
-    return spec;
+JpegFixture Small(int width = 16, int height = 16) {
+    JpegFixture fixture;
+    fixture.Width = width;
+    fixture.Height = height;
+    fixture.Quality = 50;
+    return fixture;
 }
 
 // The bytes with a byte of the frame header changed (1 is the marker code,
@@ -38,9 +38,9 @@ std::string PatchFrame(std::string bytes, std::size_t offset, char value) {
 }
 
 std::vector<std::pair<std::string, std::string>> JpegSeeds() {
-    JpegSpec gray = Small(16, 8), cmyk = Small(8, 8), ycck = Small(8, 8), progressive = Small(),
-             arithmetic = Small(), progressiveArithmetic = Small(), restarts = Small(24, 16),
-             exif = Small(8, 8), tiny = Small(1, 1), odd = Small(17, 9), trailing = Small(8, 8);
+    JpegFixture gray = Small(16, 8), cmyk = Small(8, 8), ycck = Small(8, 8), progressive = Small(),
+                arithmetic = Small(), progressiveArithmetic = Small(), restarts = Small(24, 16),
+                exif = Small(8, 8), tiny = Small(1, 1), odd = Small(17, 9), trailing = Small(8, 8);
     gray.Colour = JpegColour::Gray;
     cmyk.Colour = JpegColour::AdobeCmyk;
     ycck.Colour = JpegColour::AdobeYcck;

@@ -12,7 +12,7 @@
 #include <typeinfo>
 
 using testsupport::JpegColour;
-using testsupport::JpegSpec;
+using testsupport::JpegFixture;
 
 namespace {
 
@@ -72,13 +72,13 @@ TEST(PdfJpegImage, StreamDataAreTheFileBytesDeclaredAfterTheFrame) {
     testsupport::TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
-        JpegSpec spec;
-        spec.Width = 33;
-        spec.Height = 17;
-        spec.Colour = c.Colour;
-        spec.Trailing = c.Trailing;
-        spec.Thumbnail = true;
-        const std::string bytes = testsupport::WriteJpeg(dir.file("in.jpg"), spec);
+        JpegFixture fixture;
+        fixture.Width = 33;
+        fixture.Height = 17;
+        fixture.Colour = c.Colour;
+        fixture.Trailing = c.Trailing;
+        fixture.Thumbnail = true;
+        const std::string bytes = testsupport::WriteJpeg(dir.file("in.jpg"), fixture);
         const TJPEGImage jpeg = LoadJpeg(dir.file("in.jpg"));
         auto image = ConvertImage(&jpeg, "Pdf-Jpeg");
         ASSERT_NE(image, nullptr);
@@ -93,9 +93,9 @@ TEST(PdfJpegImage, StreamDataAreTheFileBytesDeclaredAfterTheFrame) {
 
 TEST(PdfJpegImage, SharesThePicturesBytesOrLeavesThemInTheFile) {
     testsupport::TempDir dir;
-    JpegSpec spec;
-    spec.AppBytes = 200000;
-    const std::string bytes = testsupport::WriteJpeg(dir.file("in.jpg"), spec);
+    JpegFixture fixture;
+    fixture.AppBytes = 200000;
+    const std::string bytes = testsupport::WriteJpeg(dir.file("in.jpg"), fixture);
     TJPEGImage inMemory;
     inMemory.LoadFromBytes(
         std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end()), "mem");
@@ -116,10 +116,10 @@ TEST(PdfJpegImage, SharesThePicturesBytesOrLeavesThemInTheFile) {
 
 TEST(PdfJpegImage, SizeIsTheHeadersAlsoAfterDisplay) {
     testsupport::TempDir dir;
-    JpegSpec spec;
-    spec.Width = 640;
-    spec.Height = 400;
-    testsupport::WriteJpeg(dir.file("in.jpg"), spec);
+    JpegFixture fixture;
+    fixture.Width = 640;
+    fixture.Height = 400;
+    testsupport::WriteJpeg(dir.file("in.jpg"), fixture);
     const TJPEGImage jpeg = LoadJpeg(dir.file("in.jpg"));
     jpeg.Decode(100, 100);
     jpeg.Decode();
@@ -276,10 +276,10 @@ TEST(PdfBitmapImage, OtherFormatsBecomeRedGreenBlueBytes) {
 }
 
 TEST(PdfBitmapImage, JpegPicturesAreDecodedAndNoPictureIsAnEmptyImage) {
-    JpegSpec spec;
-    spec.Width = 5;
-    spec.Height = 3;
-    const std::string bytes = testsupport::MakeJpeg(spec);
+    JpegFixture fixture;
+    fixture.Width = 5;
+    fixture.Height = 3;
+    const std::string bytes = testsupport::MakeJpeg(fixture);
     TJPEGImage jpeg;
     jpeg.LoadFromBytes(
         std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end()), "mem");

@@ -11,13 +11,13 @@
 #include <gtest/gtest.h>
 
 using testsupport::JpegColour;
-using testsupport::JpegSpec;
+using testsupport::JpegFixture;
 
 namespace {
 
 struct RenderKind {
     std::string Name;
-    JpegSpec Spec;
+    JpegFixture Fixture;
 };
 
 void PrintTo(const RenderKind& kind, std::ostream* out) {
@@ -25,29 +25,29 @@ void PrintTo(const RenderKind& kind, std::ostream* out) {
 }
 
 std::vector<RenderKind> RenderKinds() {
-    auto spec = [](auto&& change) {
-        JpegSpec s;
+    auto fixture = [](auto&& change) {
+        JpegFixture s;
         s.Width = 61;
         s.Height = 37;
         change(s);
         return s;
     };
     return {
-        {"baseline", spec([](JpegSpec&) {})},
-        {"progressive", spec([](JpegSpec& s) { s.Progressive = true; })},
-        {"gray", spec([](JpegSpec& s) { s.Colour = JpegColour::Gray; })},
-        {"adobe_cmyk", spec([](JpegSpec& s) { s.Colour = JpegColour::AdobeCmyk; })},
-        {"adobe_ycck", spec([](JpegSpec& s) { s.Colour = JpegColour::AdobeYcck; })},
-        {"restarts", spec([](JpegSpec& s) { s.RestartInterval = 1; })},
-        {"large_app_and_thumbnail", spec([](JpegSpec& s) {
+        {"baseline", fixture([](JpegFixture&) {})},
+        {"progressive", fixture([](JpegFixture& s) { s.Progressive = true; })},
+        {"gray", fixture([](JpegFixture& s) { s.Colour = JpegColour::Gray; })},
+        {"adobe_cmyk", fixture([](JpegFixture& s) { s.Colour = JpegColour::AdobeCmyk; })},
+        {"adobe_ycck", fixture([](JpegFixture& s) { s.Colour = JpegColour::AdobeYcck; })},
+        {"restarts", fixture([](JpegFixture& s) { s.RestartInterval = 1; })},
+        {"large_app_and_thumbnail", fixture([](JpegFixture& s) {
              s.AppBytes = 150000;
              s.Thumbnail = true;
              s.Comment = "a comment";
          })},
         {"trailing_bytes",
-         spec([](JpegSpec& s) { s.Trailing = std::string("\0\0\xFF\xD8xx", 6); })},
-        {"exif_orientation", spec([](JpegSpec& s) { s.Orientation = 6; })},
-        {"large_progressive_gray", spec([](JpegSpec& s) {
+         fixture([](JpegFixture& s) { s.Trailing = std::string("\0\0\xFF\xD8xx", 6); })},
+        {"exif_orientation", fixture([](JpegFixture& s) { s.Orientation = 6; })},
+        {"large_progressive_gray", fixture([](JpegFixture& s) {
              s.Width = 300;
              s.Height = 200;
              s.Colour = JpegColour::Gray;
@@ -118,8 +118,8 @@ void ExpectRendersAsDecoded(const std::string& pdfPath, int page, const std::str
     }
 }
 
-bool IsCmyk(const JpegSpec& spec) {
-    return spec.Colour == JpegColour::AdobeCmyk || spec.Colour == JpegColour::AdobeYcck;
+bool IsCmyk(const JpegFixture& fixture) {
+    return fixture.Colour == JpegColour::AdobeCmyk || fixture.Colour == JpegColour::AdobeYcck;
 }
 
 } // namespace
@@ -133,21 +133,21 @@ TEST_P(JpegInDocument, PassesQpdfAndRendersAsLibjpegDecodesIt) {
     testsupport::TempDir dir;
     const std::string jpegPath = dir.file("photo.jpg");
     const std::string pdfPath = dir.file("photo.pdf");
-    const std::string bytes = testsupport::WriteJpeg(jpegPath, GetParam().Spec);
+    const std::string bytes = testsupport::WriteJpeg(jpegPath, GetParam().Fixture);
     WriteDocument({jpegPath}, pdfPath);
 
     const std::string pdf = testsupport::ReadFile(pdfPath);
     EXPECT_NE(pdf.find("stream\r\n" + bytes + "\nendstream"), std::string::npos)
         << "the file's bytes, all of them, are the stream data";
     ExpectQpdfAccepts(pdfPath);
-    ExpectRendersAsDecoded(pdfPath, 1, jpegPath, IsCmyk(GetParam().Spec));
+    ExpectRendersAsDecoded(pdfPath, 1, jpegPath, IsCmyk(GetParam().Fixture));
 }
 
 TEST(PdfJpegImage, DecodeComesRightAfterBitsPerComponentAndBeforeTheName) {
     testsupport::TempDir dir;
-    JpegSpec spec;
-    spec.Colour = JpegColour::AdobeCmyk;
-    const std::string bytes = testsupport::WriteJpeg(dir.file("cmyk.jpg"), spec);
+    JpegFixture fixture;
+    fixture.Colour = JpegColour::AdobeCmyk;
+    const std::string bytes = testsupport::WriteJpeg(dir.file("cmyk.jpg"), fixture);
     WriteDocument({dir.file("cmyk.jpg")}, dir.file("cmyk.pdf"));
     const std::string pdf = testsupport::ReadFile(dir.file("cmyk.pdf"));
     EXPECT_NE(pdf.find("<<\r\n/Length " + std::to_string(bytes.size()) +
@@ -172,13 +172,13 @@ TEST(PdfJpegImage, ColourGrayCmykAndProgressivePagesInOneDocument) {
                           {"progressive.jpg", JpegColour::Rgb, true, 99, 41}};
     std::vector<std::string> paths;
     for (const Page& page : pages) {
-        JpegSpec spec;
-        spec.Colour = page.Colour;
-        spec.Progressive = page.Progressive;
-        spec.Width = page.Width;
-        spec.Height = page.Height;
+        JpegFixture fixture;
+        fixture.Colour = page.Colour;
+        fixture.Progressive = page.Progressive;
+        fixture.Width = page.Width;
+        fixture.Height = page.Height;
         paths.push_back(dir.file(page.File));
-        testsupport::WriteJpeg(paths.back(), spec);
+        testsupport::WriteJpeg(paths.back(), fixture);
     }
     WriteDocument(paths, dir.file("all.pdf"));
     ExpectQpdfAccepts(dir.file("all.pdf"));

@@ -21,7 +21,7 @@
 #include <sys/stat.h>
 
 using testsupport::ErrorOf;
-using testsupport::JpegSpec;
+using testsupport::JpegFixture;
 
 namespace {
 
@@ -68,22 +68,22 @@ std::shared_ptr<const std::vector<std::uint8_t>> Shared(const std::string& bytes
 // A picture whose scan data alone are far larger than what loading reads from
 // either end of a file: noise-like detail at full quality.
 std::string LargeScan(bool progressive = false) {
-    JpegSpec spec;
-    spec.Width = 1500;
-    spec.Height = 1100;
-    spec.Quality = 100;
-    spec.Progressive = progressive;
-    return testsupport::MakeJpeg(spec);
+    JpegFixture fixture;
+    fixture.Width = 1500;
+    fixture.Height = 1100;
+    fixture.Quality = 100;
+    fixture.Progressive = progressive;
+    return testsupport::MakeJpeg(fixture);
 }
 
 // A header larger than the first part read: Exif with a thumbnail and filler
 // segments of 300 kB.
 std::string LargeHeader() {
-    JpegSpec spec;
-    spec.AppBytes = 300000;
-    spec.Thumbnail = true;
-    spec.Orientation = 6;
-    return testsupport::MakeJpeg(spec);
+    JpegFixture fixture;
+    fixture.AppBytes = 300000;
+    fixture.Thumbnail = true;
+    fixture.Orientation = 6;
+    return testsupport::MakeJpeg(fixture);
 }
 
 std::string WithFrameByte(std::string bytes, std::size_t offsetFromSof, char value) {
@@ -100,12 +100,12 @@ std::vector<TFileCase> FileCases() {
     const std::string scan = LargeScan();
     const std::string layered = LargeScan(true);
     const std::string header = LargeHeader();
-    JpegSpec thumbnailSpec;
-    thumbnailSpec.Thumbnail = true;
-    thumbnailSpec.Width = 1500;
-    thumbnailSpec.Height = 1100;
-    thumbnailSpec.Quality = 100;
-    const std::string withThumbnail = testsupport::MakeJpeg(thumbnailSpec);
+    JpegFixture thumbnailFixture;
+    thumbnailFixture.Thumbnail = true;
+    thumbnailFixture.Width = 1500;
+    thumbnailFixture.Height = 1100;
+    thumbnailFixture.Quality = 100;
+    const std::string withThumbnail = testsupport::MakeJpeg(thumbnailFixture);
     const std::size_t secondScan =
         layered.find("\xFF\xDA", testsupport::FindJpegMarker(layered, 0xDA) + 2);
     std::string junk(200000, 'j'); // long trailing data with no end marker in sight
@@ -238,13 +238,13 @@ std::vector<TChange> Changes() {
 TEST(JpegFile, AFileNoLongerTheOneLoadedIsNeitherWrittenNorShown) {
     testsupport::TempDir dir;
     const std::string path = dir.file("picture.jpg");
-    JpegSpec spec;
-    spec.Width = 200;
-    spec.Height = 120;
-    spec.AppBytes = 100000; // a file larger than its first part, which is what is compared
+    JpegFixture fixture;
+    fixture.Width = 200;
+    fixture.Height = 120;
+    fixture.AppBytes = 100000; // a file larger than its first part, which is what is compared
     for (const TChange& change : Changes()) {
         SCOPED_TRACE(change.Name);
-        const std::string bytes = testsupport::WriteJpeg(path, spec);
+        const std::string bytes = testsupport::WriteJpeg(path, fixture);
         TJPEGImage jpeg;
         jpeg.LoadFromFile(path);
         const auto copy = jpeg.Clone();

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-using testsupport::JpegSpec;
+using testsupport::JpegFixture;
 
 namespace {
 
@@ -120,7 +120,7 @@ TEST(JpegPolicy, SequentialAndProgressiveFramesAreTaken) {
         std::string Bytes;
         int FrameMarker;
     };
-    JpegSpec progressive, arithmetic, progressiveArithmetic, gray, cmyk;
+    JpegFixture progressive, arithmetic, progressiveArithmetic, gray, cmyk;
     progressive.Progressive = true;
     arithmetic.Arithmetic = true;
     progressiveArithmetic.Progressive = progressiveArithmetic.Arithmetic = true;
@@ -153,7 +153,7 @@ struct CutCase {
 };
 
 std::vector<CutCase> CutCases() {
-    JpegSpec plain, progressive, restarts, thumbnail, trailing, filled;
+    JpegFixture plain, progressive, restarts, thumbnail, trailing, filled;
     plain.Width = progressive.Width = restarts.Width = 96;
     plain.Height = progressive.Height = restarts.Height = 80;
     progressive.Progressive = true;

@@ -15,7 +15,7 @@
 #include <unistd.h>
 
 using testsupport::JpegColour;
-using testsupport::JpegSpec;
+using testsupport::JpegFixture;
 
 namespace {
 
@@ -38,7 +38,7 @@ testsupport::RgbImage ToRgb(const TBitmap& bitmap) {
 
 struct Kind {
     std::string Name;
-    JpegSpec Spec;
+    JpegFixture Fixture;
     int Components;
     int FrameMarker;
     bool Adobe;
@@ -46,26 +46,26 @@ struct Kind {
 };
 
 std::vector<Kind> Kinds() {
-    auto spec = [](auto&& change) {
-        JpegSpec s;
+    auto fixture = [](auto&& change) {
+        JpegFixture s;
         s.Width = 61; // not a multiple of the block size
         s.Height = 37;
         change(s);
         return s;
     };
     return {
-        {"baseline", spec([](JpegSpec&) {}), 3, 0xC0, false, 0},
-        {"progressive", spec([](JpegSpec& s) { s.Progressive = true; }), 3, 0xC2, false, 0},
-        {"gray", spec([](JpegSpec& s) { s.Colour = JpegColour::Gray; }), 1, 0xC0, false, 0},
-        {"adobe_cmyk", spec([](JpegSpec& s) { s.Colour = JpegColour::AdobeCmyk; }), 4, 0xC0, true,
-         0},
-        {"adobe_ycck", spec([](JpegSpec& s) { s.Colour = JpegColour::AdobeYcck; }), 4, 0xC0, true,
-         2},
-        {"restarts", spec([](JpegSpec& s) { s.RestartInterval = 2; }), 3, 0xC0, false, 0},
-        {"large_app", spec([](JpegSpec& s) { s.AppBytes = 150000; }), 3, 0xC0, false, 0},
-        {"thumbnail", spec([](JpegSpec& s) { s.Thumbnail = true; }), 3, 0xC0, false, 0},
-        {"trailing", spec([](JpegSpec& s) { s.Trailing = std::string("\0\xFF\xD8junk", 7); }), 3,
-         0xC0, false, 0},
+        {"baseline", fixture([](JpegFixture&) {}), 3, 0xC0, false, 0},
+        {"progressive", fixture([](JpegFixture& s) { s.Progressive = true; }), 3, 0xC2, false, 0},
+        {"gray", fixture([](JpegFixture& s) { s.Colour = JpegColour::Gray; }), 1, 0xC0, false, 0},
+        {"adobe_cmyk", fixture([](JpegFixture& s) { s.Colour = JpegColour::AdobeCmyk; }), 4, 0xC0,
+         true, 0},
+        {"adobe_ycck", fixture([](JpegFixture& s) { s.Colour = JpegColour::AdobeYcck; }), 4, 0xC0,
+         true, 2},
+        {"restarts", fixture([](JpegFixture& s) { s.RestartInterval = 2; }), 3, 0xC0, false, 0},
+        {"large_app", fixture([](JpegFixture& s) { s.AppBytes = 150000; }), 3, 0xC0, false, 0},
+        {"thumbnail", fixture([](JpegFixture& s) { s.Thumbnail = true; }), 3, 0xC0, false, 0},
+        {"trailing", fixture([](JpegFixture& s) { s.Trailing = std::string("\0\xFF\xD8junk", 7); }),
+         3, 0xC0, false, 0},
     };
 }
 
@@ -84,7 +84,7 @@ TEST_P(JpegKinds, LoadReadsTheFrameHeaderAndWritesTheFileBytes) {
     const Kind& kind = GetParam();
     testsupport::TempDir dir;
     const std::string path = dir.file("photo.jpg");
-    const std::string bytes = testsupport::WriteJpeg(path, kind.Spec);
+    const std::string bytes = testsupport::WriteJpeg(path, kind.Fixture);
 
     TJPEGImage jpeg;
     jpeg.LoadFromFile(path);
@@ -108,7 +108,7 @@ TEST_P(JpegKinds, LoadReadsTheFrameHeaderAndWritesTheFileBytes) {
 TEST_P(JpegKinds, DecodeAtFullSizeGivesLibjpegsPixels) {
     testsupport::TempDir dir;
     const std::string path = dir.file("photo.jpg");
-    testsupport::WriteJpeg(path, GetParam().Spec);
+    testsupport::WriteJpeg(path, GetParam().Fixture);
     TJPEGImage jpeg;
     jpeg.LoadFromFile(path);
 
@@ -123,9 +123,9 @@ TEST_P(JpegKinds, DecodeAtFullSizeGivesLibjpegsPixels) {
 TEST(Jpeg, TheFixturesShowTheirPattern) {
     // Red grows to the right and green downwards, whatever the colour model.
     for (JpegColour colour : {JpegColour::Rgb, JpegColour::AdobeCmyk, JpegColour::AdobeYcck}) {
-        JpegSpec spec;
-        spec.Colour = colour;
-        const auto image = testsupport::DecodeJpeg(testsupport::MakeJpeg(spec));
+        JpegFixture fixture;
+        fixture.Colour = colour;
+        const auto image = testsupport::DecodeJpeg(testsupport::MakeJpeg(fixture));
         const std::uint8_t* topLeft = image.At(0, 0);
         const std::uint8_t* topRight = image.At(image.Width - 1, 0);
         const std::uint8_t* bottomLeft = image.At(0, image.Height - 1);
@@ -140,17 +140,17 @@ TEST(Jpeg, TheFixturesShowTheirPattern) {
 TEST(Jpeg, ExifOrientationIsReadInEitherByteOrder) {
     for (bool bigEndian : {false, true}) {
         for (int orientation = 1; orientation <= 8; ++orientation) {
-            JpegSpec spec;
-            spec.Orientation = orientation;
-            spec.ExifBigEndian = bigEndian;
-            spec.Thumbnail = orientation == 6;
-            auto bytes = testsupport::MakeJpeg(spec);
+            JpegFixture fixture;
+            fixture.Orientation = orientation;
+            fixture.ExifBigEndian = bigEndian;
+            fixture.Thumbnail = orientation == 6;
+            auto bytes = testsupport::MakeJpeg(fixture);
             TJPEGImage jpeg;
             jpeg.LoadFromBytes(
                 std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end()),
                 "mem");
             EXPECT_EQ(jpeg.FrameInfo().Orientation, orientation) << bigEndian;
-            EXPECT_EQ(jpeg.Width(), spec.Width);
+            EXPECT_EQ(jpeg.Width(), fixture.Width);
         }
     }
 }
@@ -190,10 +190,10 @@ TEST(Jpeg, CopiesShareTheStoredData) {
 }
 
 TEST(Jpeg, SizeStaysTheHeadersAfterDecoding) {
-    JpegSpec spec;
-    spec.Width = 800;
-    spec.Height = 600;
-    const std::string bytes = testsupport::MakeJpeg(spec);
+    JpegFixture fixture;
+    fixture.Width = 800;
+    fixture.Height = 600;
+    const std::string bytes = testsupport::MakeJpeg(fixture);
     TJPEGImage jpeg;
     jpeg.LoadFromBytes(
         std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end()), "mem");
@@ -219,10 +219,10 @@ TEST(Jpeg, SizeStaysTheHeadersAfterDecoding) {
 }
 
 TEST(Jpeg, PreviewShowsThePicture) {
-    JpegSpec spec;
-    spec.Width = 640;
-    spec.Height = 480;
-    const std::string bytes = testsupport::MakeJpeg(spec);
+    JpegFixture fixture;
+    fixture.Width = 640;
+    fixture.Height = 480;
+    const std::string bytes = testsupport::MakeJpeg(fixture);
     TJPEGImage jpeg;
     jpeg.LoadFromBytes(
         std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end()), "mem");
@@ -243,9 +243,9 @@ namespace {
 
 // A header claiming 65500 × 65500 pixels over the data of a small picture.
 std::string AbsurdlyLarge(bool progressive) {
-    JpegSpec spec;
-    spec.Progressive = progressive;
-    std::string bytes = testsupport::MakeJpeg(spec);
+    JpegFixture fixture;
+    fixture.Progressive = progressive;
+    std::string bytes = testsupport::MakeJpeg(fixture);
     const std::size_t sof = testsupport::FindJpegMarker(bytes, progressive ? 0xC2 : 0xC0);
     bytes.replace(sof + 5, 4, "\xFF\xDC\xFF\xDC");
     return bytes;
@@ -292,10 +292,10 @@ TEST(Jpeg, AnAbsurdSizeIsNeverAllocated) {
 }
 
 TEST(Jpeg, DataEndingInTheScanLeavesTheRestGrey) {
-    JpegSpec spec;
-    spec.Width = 64;
-    spec.Height = 256;
-    const std::string whole = testsupport::MakeJpeg(spec);
+    JpegFixture fixture;
+    fixture.Width = 64;
+    fixture.Height = 256;
+    const std::string whole = testsupport::MakeJpeg(fixture);
     const std::size_t sos = testsupport::FindJpegMarker(whole, 0xDA);
     const std::string cut = whole.substr(0, sos + 200);
     TJPEGImage jpeg;

@@ -23,10 +23,10 @@ namespace {
 TPicture JpegPicture(int width, int height) {
     TempDir dir;
     const std::string path = dir.file("picture.jpg");
-    testsupport::JpegSpec spec;
-    spec.Width = width;
-    spec.Height = height;
-    testsupport::WriteJpeg(path, spec);
+    testsupport::JpegFixture fixture;
+    fixture.Width = width;
+    fixture.Height = height;
+    testsupport::WriteJpeg(path, fixture);
     TPicture picture;
     picture.LoadFromFile(path);
     return picture;
@@ -290,18 +290,18 @@ std::string GoldenPath(const std::string& name) {
 
 TEST(ReportFile, TwoJpegPagesMatchTheGoldenFileAndPassChecks) {
     TempDir dir;
-    testsupport::JpegSpec specs[2];
-    specs[0].Width = 64;
-    specs[0].Height = 48;
-    specs[1].Width = 30;
-    specs[1].Height = 50;
-    specs[1].Comment = "second";
+    testsupport::JpegFixture fixtures[2];
+    fixtures[0].Width = 64;
+    fixtures[0].Height = 48;
+    fixtures[1].Width = 30;
+    fixtures[1].Height = 50;
+    fixtures[1].Comment = "second";
     TComponent owner;
     TPReport report;
     report.SetFileName(dir.file("two.pdf"));
     for (int n = 0; n < 2; ++n) {
         const std::string jpegPath = dir.file("p" + std::to_string(n) + ".jpg");
-        testsupport::WriteJpeg(jpegPath, specs[n]);
+        testsupport::WriteJpeg(jpegPath, fixtures[n]);
         TPicture picture;
         picture.LoadFromFile(jpegPath);
         MakeImagePage(owner, n, picture.Width(), picture.Height())->Picture() = picture;

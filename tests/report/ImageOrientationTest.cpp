@@ -35,9 +35,9 @@ TPRJpegImage* MakeImagePage(TComponent& owner, int width, int height)
     return item;
 }
 
-TPicture LoadJpeg(const std::string& path, const testsupport::JpegSpec& spec)
+TPicture LoadJpeg(const std::string& path, const testsupport::JpegFixture& fixture)
 {
-    testsupport::WriteJpeg(path, spec);
+    testsupport::WriteJpeg(path, fixture);
     TPicture picture;
     picture.LoadFromFile(path);
     return picture;
@@ -113,10 +113,10 @@ TEST(ImageOrientation, OutOfRangeValuesAreStoredAsOne)
 TEST(ImageOrientation, TurnedPicturesAreDrawnUnderTheirMatrix)
 {
     TempDir dir;
-    testsupport::JpegSpec spec;
-    spec.Width = 200;
-    spec.Height = 100;
-    const TPicture picture = LoadJpeg(dir.file("p.jpg"), spec);
+    testsupport::JpegFixture fixture;
+    fixture.Width = 200;
+    fixture.Height = 100;
+    const TPicture picture = LoadJpeg(dir.file("p.jpg"), fixture);
     const struct {
         int Orientation;
         bool Stretch;
@@ -152,10 +152,10 @@ TEST_P(ImageOrientationRendering, MatchesTheDecodedPictureTurned)
     if (!testsupport::HaveTool("pdftoppm")) GTEST_SKIP() << "pdftoppm is not installed";
     const int orientation = GetParam();
     TempDir dir;
-    testsupport::JpegSpec spec;
-    spec.Width = 48;
-    spec.Height = 32;
-    const TPicture picture = LoadJpeg(dir.file("p.jpg"), spec);
+    testsupport::JpegFixture fixture;
+    fixture.Width = 48;
+    fixture.Height = 32;
+    const TPicture picture = LoadJpeg(dir.file("p.jpg"), fixture);
     const bool swaps = orientation >= 5;
     TComponent owner;
     TPRJpegImage* item = MakeImagePage(owner, swaps ? 32 : 48, swaps ? 48 : 32);

@@ -48,11 +48,11 @@ int ComponentsOf(JpegColour colour) {
     }
 }
 
-std::vector<JSAMPLE> PatternRow(const JpegSpec& spec, int y) {
-    const int components = ComponentsOf(spec.Colour);
-    std::vector<JSAMPLE> row(std::size_t(spec.Width) * components);
-    for (int x = 0; x < spec.Width; ++x) {
-        const Rgb c = PatternAt(x, y, spec.Width, spec.Height);
+std::vector<JSAMPLE> PatternRow(const JpegFixture& fixture, int y) {
+    const int components = ComponentsOf(fixture.Colour);
+    std::vector<JSAMPLE> row(std::size_t(fixture.Width) * components);
+    for (int x = 0; x < fixture.Width; ++x) {
+        const Rgb c = PatternAt(x, y, fixture.Width, fixture.Height);
         JSAMPLE* out = &row[std::size_t(x) * components];
         if (components == 1) {
             out[0] = static_cast<JSAMPLE>((c.R * 2 + c.G) / 3);
@@ -93,22 +93,22 @@ void PutEntry(std::string& out, unsigned tag, unsigned type, unsigned value, boo
 
 // The payload of an Exif APP1 segment: IFD0 with the orientation, IFD1 pointing
 // at the thumbnail, the thumbnail's bytes last.
-std::string ExifPayload(const JpegSpec& spec) {
-    const bool be = spec.ExifBigEndian;
-    JpegSpec small;
+std::string ExifPayload(const JpegFixture& fixture) {
+    const bool be = fixture.ExifBigEndian;
+    JpegFixture small;
     small.Width = 16;
     small.Height = 12;
     small.Quality = 75;
-    const std::string thumbnail = spec.Thumbnail ? MakeJpeg(small) : std::string();
+    const std::string thumbnail = fixture.Thumbnail ? MakeJpeg(small) : std::string();
     std::string tiff = be ? "MM" : "II";
     Put16(tiff, 42, be);
     Put32(tiff, 8, be);
-    const unsigned ifd0Entries = spec.Orientation ? 1 : 0;
+    const unsigned ifd0Entries = fixture.Orientation ? 1 : 0;
     const unsigned ifd1Offset = 8 + 2 + 12 * ifd0Entries + 4;
     Put16(tiff, ifd0Entries, be);
-    if (spec.Orientation) PutEntry(tiff, 0x0112, 3, unsigned(spec.Orientation), be);
-    Put32(tiff, spec.Thumbnail ? ifd1Offset : 0, be);
-    if (spec.Thumbnail) {
+    if (fixture.Orientation) PutEntry(tiff, 0x0112, 3, unsigned(fixture.Orientation), be);
+    Put32(tiff, fixture.Thumbnail ? ifd1Offset : 0, be);
+    if (fixture.Thumbnail) {
         const unsigned thumbnailOffset = ifd1Offset + 2 + 12 * 3 + 4;
         Put16(tiff, 3, be);
         PutEntry(tiff, 0x0103, 3, 6, be);
@@ -125,10 +125,11 @@ void WriteMarker(jpeg_compress_struct& cinfo, int code, const std::string& paylo
                       static_cast<unsigned>(payload.size()));
 }
 
-void WriteExtraMarkers(jpeg_compress_struct& cinfo, const JpegSpec& spec) {
-    if (spec.Orientation || spec.Thumbnail) WriteMarker(cinfo, JPEG_APP0 + 1, ExifPayload(spec));
+void WriteExtraMarkers(jpeg_compress_struct& cinfo, const JpegFixture& fixture) {
+    if (fixture.Orientation || fixture.Thumbnail)
+        WriteMarker(cinfo, JPEG_APP0 + 1, ExifPayload(fixture));
     constexpr std::size_t kLargestPayload = 65533;
-    for (std::size_t left = spec.AppBytes; left > 0;) {
+    for (std::size_t left = fixture.AppBytes; left > 0;) {
         const std::size_t size = std::min(left, kLargestPayload);
         std::string filler(size, '\0');
         for (std::size_t i = 0; i < size; ++i)
@@ -138,7 +139,7 @@ void WriteExtraMarkers(jpeg_compress_struct& cinfo, const JpegSpec& spec) {
         WriteMarker(cinfo, JPEG_APP0 + 15, filler);
         left -= size;
     }
-    if (!spec.Comment.empty()) WriteMarker(cinfo, JPEG_COM, spec.Comment);
+    if (!fixture.Comment.empty()) WriteMarker(cinfo, JPEG_COM, fixture.Comment);
 }
 
 void SetColour(jpeg_compress_struct& cinfo, JpegColour colour) {
@@ -153,7 +154,7 @@ void SetColour(jpeg_compress_struct& cinfo, JpegColour colour) {
 
 } // namespace
 
-std::string MakeJpeg(const JpegSpec& spec) {
+std::string MakeJpeg(const JpegFixture& fixture) {
     jpeg_compress_struct cinfo{};
     jpeg_error_mgr jerr{};
     cinfo.err = jpeg_std_error(&jerr);
@@ -161,17 +162,17 @@ std::string MakeJpeg(const JpegSpec& spec) {
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = static_cast<JDIMENSION>(spec.Width);
-    cinfo.image_height = static_cast<JDIMENSION>(spec.Height);
-    SetColour(cinfo, spec.Colour);
-    jpeg_set_quality(&cinfo, spec.Quality, TRUE);
-    if (spec.Progressive) jpeg_simple_progression(&cinfo);
-    cinfo.arith_code = spec.Arithmetic ? TRUE : FALSE;
-    cinfo.restart_interval = static_cast<unsigned>(spec.RestartInterval);
+    cinfo.image_width = static_cast<JDIMENSION>(fixture.Width);
+    cinfo.image_height = static_cast<JDIMENSION>(fixture.Height);
+    SetColour(cinfo, fixture.Colour);
+    jpeg_set_quality(&cinfo, fixture.Quality, TRUE);
+    if (fixture.Progressive) jpeg_simple_progression(&cinfo);
+    cinfo.arith_code = fixture.Arithmetic ? TRUE : FALSE;
+    cinfo.restart_interval = static_cast<unsigned>(fixture.RestartInterval);
     jpeg_start_compress(&cinfo, TRUE);
-    WriteExtraMarkers(cinfo, spec);
-    for (int y = 0; y < spec.Height; ++y) {
-        std::vector<JSAMPLE> row = PatternRow(spec, y);
+    WriteExtraMarkers(cinfo, fixture);
+    for (int y = 0; y < fixture.Height; ++y) {
+        std::vector<JSAMPLE> row = PatternRow(fixture, y);
         JSAMPROW rows[1] = {row.data()};
         jpeg_write_scanlines(&cinfo, rows, 1);
     }
@@ -179,11 +180,11 @@ std::string MakeJpeg(const JpegSpec& spec) {
     std::string bytes(reinterpret_cast<const char*>(buffer), size);
     jpeg_destroy_compress(&cinfo);
     std::free(buffer);
-    return bytes + spec.Trailing;
+    return bytes + fixture.Trailing;
 }
 
-std::string WriteJpeg(const std::string& path, const JpegSpec& spec) {
-    std::string bytes = MakeJpeg(spec);
+std::string WriteJpeg(const std::string& path, const JpegFixture& fixture) {
+    std::string bytes = MakeJpeg(fixture);
     WriteFile(path, bytes);
     return bytes;
 }

@@ -16,7 +16,7 @@ enum class JpegColour {
     AdobeYcck, // the same inks stored as YCCK (Adobe transform 2)
 };
 
-struct JpegSpec {
+struct JpegFixture {
     int Width = 64;
     int Height = 48;
     JpegColour Colour = JpegColour::Rgb;
@@ -34,9 +34,9 @@ struct JpegSpec {
 
 // The bytes of a JPEG file made from a test pattern: red grows to the right, green
 // downwards, blue along the diagonal, so flips and turns show.
-std::string MakeJpeg(const JpegSpec& spec = {});
-// Writes MakeJpeg(spec) to `path` and returns the bytes written.
-std::string WriteJpeg(const std::string& path, const JpegSpec& spec = {});
+std::string MakeJpeg(const JpegFixture& fixture = {});
+// Writes MakeJpeg(fixture) to `path` and returns the bytes written.
+std::string WriteJpeg(const std::string& path, const JpegFixture& fixture = {});
 
 // Offset of the first marker `code` (0xC0 for SOF0, 0xDA for SOS, ...) met while
 // walking the segments from SOI; std::string::npos when there is none.
