@@ -6,13 +6,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-9}
-data=${BENCH_DATA:-$PWD/bench/data}
-build=${BENCH_BUILD:-$PWD/build-bench}
+. bench/common.sh
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPICTOBIND_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target platform -j"$(nproc)" >/dev/null
+build_release platform
+build_generator
 mkdir -p "$data/preview"
-g++ -O2 -std=c++20 bench/make_jpegs.cpp -o "$data/make_jpegs" -ljpeg
 [ -f "$data/preview/photo0000.jpg" ] || "$data/make_jpegs" photo 1 4032 3024 "$data/preview"
 g++ -O2 -std=c++20 -I. bench/preview.cpp "$build/platform/libplatform.a" -ljpeg -o "$data/preview/preview"
 "$data/preview/preview" "$data/preview/photo0000.jpg" "$runs"

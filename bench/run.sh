@@ -11,14 +11,11 @@ set -euo pipefail
 export LC_ALL=C
 cd "$(dirname "$0")/.."
 runs=${1:-5}
-data=${BENCH_DATA:-$PWD/bench/data}
-build=${BENCH_BUILD:-$PWD/build-bench}
+. bench/common.sh
 exe=$build/app/pictobind
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPICTOBIND_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target pictobind -j"$(nproc)" >/dev/null
-mkdir -p "$data"
-g++ -O2 -std=c++20 bench/make_jpegs.cpp -o "$data/make_jpegs" -ljpeg
+build_release pictobind
+build_generator
 
 make_set() { # name kind count width height
     local dir=$data/$1

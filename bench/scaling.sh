@@ -9,14 +9,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 n=${1:-2000}
 runs=${2:-3}
-data=${BENCH_DATA:-$PWD/bench/data}
-build=${BENCH_BUILD:-$PWD/build-bench}
+. bench/common.sh
 exe=$build/app/pictobind
 
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DPICTOBIND_BUILD_TESTS=OFF >/dev/null
-cmake --build "$build" --target pictobind -j"$(nproc)" >/dev/null
+build_release pictobind
+build_generator
 mkdir -p "$data/scaling"
-g++ -O2 -std=c++20 bench/make_jpegs.cpp -o "$data/make_jpegs" -ljpeg
 [ -f "$data/scaling/photo0000.jpg" ] || "$data/make_jpegs" photo 1 320 240 "$data/scaling"
 
 links() { # count: a folder of that many links to the one photo
